@@ -1,0 +1,51 @@
+# The applet module demo3d.so and the object libraries the tests and benchmarks share.
+
+# The exported entry points: optimised and uninstrumented in every configuration, so
+# that each stays a pure tail call into the platform's table.
+add_library(demo3d_entry_points OBJECT
+    ${CMAKE_SOURCE_DIR}/platform/GlEntryPoints.cpp
+    ${CMAKE_SOURCE_DIR}/platform/EglEntryPoints.cpp)
+target_include_directories(demo3d_entry_points PUBLIC ${CMAKE_SOURCE_DIR}/platform)
+set_target_properties(demo3d_entry_points PROPERTIES CXX_VISIBILITY_PRESET hidden)
+target_compile_options(demo3d_entry_points PRIVATE
+    -O2 -fno-stack-protector -fomit-frame-pointer -fno-sanitize=all
+    $<$<CXX_COMPILER_ID:GNU>:-fcf-protection=none>
+    $<$<CXX_COMPILER_ID:Clang>:-fcf-protection=none>)
+
+file(GLOB DEMO3D_APPLET_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/src/*.cpp
+    ${CMAKE_SOURCE_DIR}/platform/*.cpp)
+list(REMOVE_ITEM DEMO3D_APPLET_SOURCES
+    ${CMAKE_SOURCE_DIR}/platform/GlEntryPoints.cpp
+    ${CMAKE_SOURCE_DIR}/platform/EglEntryPoints.cpp)
+
+add_library(demo3d_applet_objects OBJECT ${DEMO3D_APPLET_SOURCES})
+target_include_directories(demo3d_applet_objects PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)
+set_target_properties(demo3d_applet_objects PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+target_compile_options(demo3d_applet_objects PRIVATE -fno-exceptions)
+
+# Static form of the applet for the unit tests and benchmarks: no GL library is linked,
+# the tests supply the platform.
+add_library(demo3d_applet_static STATIC
+    $<TARGET_OBJECTS:demo3d_applet_objects> $<TARGET_OBJECTS:demo3d_entry_points>)
+target_include_directories(demo3d_applet_static PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)
+
+set(DEMO3D_APPLET_DIR ${CMAKE_BINARY_DIR}/applet)
+add_library(demo3d MODULE $<TARGET_OBJECTS:demo3d_applet_objects> $<TARGET_OBJECTS:demo3d_entry_points>)
+set_target_properties(demo3d PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME demo3d
+    SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${DEMO3D_APPLET_DIR}
+    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/exports.map)
+target_link_options(demo3d PRIVATE
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/platform/exports.map
+    -Wl,-Bsymbolic
+    $<$<NOT:$<BOOL:${DEMO3D_SANITIZE}>>:-Wl,--no-undefined>)
+
+# The module's one data file lives beside it.
+if(EXISTS ${CMAKE_SOURCE_DIR}/assets/american_flag.tga)
+    add_custom_command(TARGET demo3d POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different
+            ${CMAKE_SOURCE_DIR}/assets/american_flag.tga ${DEMO3D_APPLET_DIR}/american_flag.tga)
+endif()

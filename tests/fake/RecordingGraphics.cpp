@@ -1,0 +1,313 @@
+#include "RecordingGraphics.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+RecordingGl* currentGl = nullptr;
+RecordingEgl* currentEgl = nullptr;
+
+template <typename T>
+intptr_t AsWord(T value)
+{
+    if constexpr (std::is_pointer_v<T>) {
+        return reinterpret_cast<intptr_t>(value);
+    } else {
+        return static_cast<intptr_t>(value);
+    }
+}
+
+template <typename... Args>
+GraphicsCall MakeCall(const char* name, Args... args)
+{
+    GraphicsCall call;
+    call.name = name;
+    call.args = {AsWord(args)...};
+    return call;
+}
+
+size_t ParameterCount(GLenum pname)
+{
+    switch (pname) {
+    case GL_AMBIENT:
+    case GL_DIFFUSE:
+    case GL_SPECULAR:
+    case GL_POSITION:
+    case GL_EMISSION:
+    case GL_AMBIENT_AND_DIFFUSE:
+    case GL_LIGHT_MODEL_AMBIENT:
+    case GL_FOG_COLOR:
+    case GL_TEXTURE_ENV_COLOR:
+        return 4;
+    case GL_SPOT_DIRECTION:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+void CopyFixed(GraphicsCall& call, const void* source, size_t count)
+{
+    if (source == nullptr) {
+        return;
+    }
+    call.data.resize(count);
+    std::memcpy(call.data.data(), source, count * sizeof(int32_t));
+}
+
+// Copies what a pointer argument points to, for the calls whose data the tests examine.
+void CaptureGlData(GraphicsCall& call)
+{
+    const std::string& n = call.name;
+    const auto& a = call.args;
+    if (n == "glLightxv" || n == "glMaterialxv") {
+        CopyFixed(call, reinterpret_cast<const void*>(a[2]), ParameterCount(static_cast<GLenum>(a[1])));
+    } else if (n == "glFogxv" || n == "glLightModelxv" || n == "glTexEnvxv") {
+        CopyFixed(call, reinterpret_cast<const void*>(a[1]), ParameterCount(static_cast<GLenum>(a[0])));
+    } else if (n == "glLoadMatrixx" || n == "glMultMatrixx") {
+        CopyFixed(call, reinterpret_cast<const void*>(a[0]), 16);
+    } else if (n == "glDrawElements" && a[2] == GL_UNSIGNED_BYTE && a[3] != 0) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(a[3]);
+        call.data.assign(bytes, bytes + a[1]);
+    }
+}
+
+template <typename R>
+R GlResult(GraphicsCall& call, RecordingGl& gl)
+{
+    const std::string& n = call.name;
+    if (n == "glGenTextures") {
+        auto* names = reinterpret_cast<GLuint*>(call.args[1]);
+        for (intptr_t i = 0; i < call.args[0]; ++i) {
+            names[i] = gl.nextTextureName++;
+        }
+    } else if (n == "glGetIntegerv") {
+        *reinterpret_cast<GLint*>(call.args[1]) = 0;
+    }
+    if constexpr (std::is_same_v<R, void>) {
+        return;
+    } else if constexpr (std::is_same_v<R, GLenum>) {
+        GLenum error = gl.pendingError;
+        gl.pendingError = GL_NO_ERROR;
+        return error;
+    } else {
+        static const GLubyte text[] = "recording";
+        return text;
+    }
+}
+
+template <typename R>
+struct GlRecorder {
+    const char* name;
+    template <typename... Args>
+    R operator()(Args... args) const;
+};
+
+template <typename R>
+template <typename... Args>
+R GlRecorder<R>::operator()(Args... args) const
+{
+    GraphicsCall call = MakeCall(name, args...);
+    CaptureGlData(call);
+    RecordingGl& gl = *currentGl;
+    if constexpr (std::is_same_v<R, void>) {
+        GlResult<R>(call, gl);
+        if (gl.recording) {
+            gl.calls.push_back(std::move(call));
+        }
+    } else {
+        R result = GlResult<R>(call, gl);
+        if (gl.recording) {
+            gl.calls.push_back(std::move(call));
+        }
+        return result;
+    }
+}
+
+#define DEMO3D_RECORDING_GL(ret, name, params, args) \
+    ret GL_APIENTRY Recording_##name params { return GlRecorder<ret>{#name} args; }
+DEMO3D_GL_FUNCTIONS(DEMO3D_RECORDING_GL)
+#undef DEMO3D_RECORDING_GL
+
+uint32_t AddRefGl(PlatformGl*) { return ++currentGl->references; }
+uint32_t ReleaseGl(PlatformGl*) { return --currentGl->references; }
+int QueryGl(PlatformGl*, PlatformInterfaceId, void** out)
+{
+    *out = nullptr;
+    return PLATFORM_NO_CLASS;
+}
+
+#define DEMO3D_TABLE_ENTRY(ret, name, params, args) Recording_##name,
+const PlatformGlTable recordingGlTable = {AddRefGl, ReleaseGl, QueryGl, DEMO3D_GL_FUNCTIONS(DEMO3D_TABLE_ENTRY)};
+#undef DEMO3D_TABLE_ENTRY
+
+// EGL: failure values and the handles a test can recognise.
+template <typename R>
+R EglValue(intptr_t word)
+{
+    if constexpr (std::is_pointer_v<R>) {
+        return reinterpret_cast<R>(word);
+    } else {
+        return static_cast<R>(word);
+    }
+}
+
+template <typename R>
+R EglResult(GraphicsCall& call, RecordingEgl& egl)
+{
+    const std::string& n = call.name;
+    if (n == "eglGetError") {
+        EGLint error = egl.lastError;
+        egl.lastError = EGL_SUCCESS;
+        return EglValue<R>(error);
+    }
+    bool fails = egl.failing.count(n) != 0;
+    if (fails) {
+        egl.lastError = egl.failureError;
+    }
+    if (n == "eglGetConfigs") {
+        auto* configs = reinterpret_cast<EGLConfig*>(call.args[1]);
+        auto* count = reinterpret_cast<EGLint*>(call.args[3]);
+        EGLint offered = fails ? 0 : egl.configCount;
+        if (count != nullptr) {
+            *count = offered < static_cast<EGLint>(call.args[2]) ? offered : static_cast<EGLint>(call.args[2]);
+        }
+        if (configs != nullptr && offered > 0 && call.args[2] > 0) {
+            configs[0] = reinterpret_cast<EGLConfig>(RecordingEgl::kConfig);
+        }
+        return EglValue<R>(fails ? EGL_FALSE : EGL_TRUE);
+    }
+    if (fails) {
+        return EglValue<R>(0);
+    }
+    if (n == "eglGetDisplay" || n == "eglGetCurrentDisplay") {
+        return EglValue<R>(RecordingEgl::kDisplay);
+    }
+    if (n == "eglCreateWindowSurface" || n == "eglCreatePixmapSurface" || n == "eglCreatePbufferSurface" ||
+        n == "eglGetCurrentSurface") {
+        return EglValue<R>(RecordingEgl::kSurface);
+    }
+    if (n == "eglCreateContext" || n == "eglGetCurrentContext") {
+        return EglValue<R>(RecordingEgl::kContext);
+    }
+    if (n == "eglQueryString") {
+        static const char text[] = "recording";
+        return EglValue<R>(reinterpret_cast<intptr_t>(text));
+    }
+    if (n == "eglGetProcAddress") {
+        return EglValue<R>(0);
+    }
+    return EglValue<R>(EGL_TRUE);
+}
+
+template <typename R>
+struct EglRecorder {
+    const char* name;
+    template <typename... Args>
+    R operator()(Args... args) const;
+};
+
+template <typename R>
+template <typename... Args>
+R EglRecorder<R>::operator()(Args... args) const
+{
+    GraphicsCall call = MakeCall(name, args...);
+    RecordingEgl& egl = *currentEgl;
+    R result = EglResult<R>(call, egl);
+    if (egl.recording) {
+        egl.calls.push_back(std::move(call));
+    }
+    return result;
+}
+
+#define DEMO3D_RECORDING_EGL(ret, name, params, args) \
+    ret EGLAPIENTRY Recording_##name params { return EglRecorder<ret>{#name} args; }
+DEMO3D_EGL_FUNCTIONS(DEMO3D_RECORDING_EGL)
+#undef DEMO3D_RECORDING_EGL
+
+uint32_t AddRefEgl(PlatformEgl*) { return ++currentEgl->references; }
+uint32_t ReleaseEgl(PlatformEgl*) { return --currentEgl->references; }
+int QueryEgl(PlatformEgl*, PlatformInterfaceId, void** out)
+{
+    *out = nullptr;
+    return PLATFORM_NO_CLASS;
+}
+
+#define DEMO3D_TABLE_ENTRY(ret, name, params, args) Recording_##name,
+const PlatformEglTable recordingEglTable = {AddRefEgl, ReleaseEgl, QueryEgl,
+                                            DEMO3D_EGL_FUNCTIONS(DEMO3D_TABLE_ENTRY)};
+#undef DEMO3D_TABLE_ENTRY
+
+}  // namespace
+
+size_t CallLog::Count(const std::string& name) const
+{
+    size_t count = 0;
+    for (const auto& call : calls) {
+        count += call.name == name ? 1 : 0;
+    }
+    return count;
+}
+
+std::vector<GraphicsCall> CallLog::Named(const std::string& name) const
+{
+    std::vector<GraphicsCall> named;
+    for (const auto& call : calls) {
+        if (call.name == name) {
+            named.push_back(call);
+        }
+    }
+    return named;
+}
+
+size_t CallLog::CountWith(const std::string& name, intptr_t first) const
+{
+    size_t count = 0;
+    for (const auto& call : calls) {
+        count += (call.name == name && !call.args.empty() && call.args[0] == first) ? 1 : 0;
+    }
+    return count;
+}
+
+long CallLog::Find(const std::string& name, size_t from) const
+{
+    for (size_t i = from; i < calls.size(); ++i) {
+        if (calls[i].name == name) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+std::vector<std::string> CallLog::Names() const
+{
+    std::vector<std::string> names;
+    names.reserve(calls.size());
+    for (const auto& call : calls) {
+        names.push_back(call.name);
+    }
+    return names;
+}
+
+RecordingGl::RecordingGl() : object{&recordingGlTable} { currentGl = this; }
+
+RecordingGl::~RecordingGl()
+{
+    if (currentGl == this) {
+        currentGl = nullptr;
+    }
+}
+
+RecordingGl* RecordingGl::Current() { return currentGl; }
+
+RecordingEgl::RecordingEgl() : object{&recordingEglTable} { currentEgl = this; }
+
+RecordingEgl::~RecordingEgl()
+{
+    if (currentEgl == this) {
+        currentEgl = nullptr;
+    }
+}
+
+RecordingEgl* RecordingEgl::Current() { return currentEgl; }
