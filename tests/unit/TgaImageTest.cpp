@@ -127,6 +127,7 @@ TEST_F(TgaImageTest, LoadsTrueColourFiles)
         {"32-bit keeps alpha in place", Tga({2, 2, 1, 32}, {1, 2, 3, 4, 5, 6, 7, 8}), 2, 1, GL_RGBA, 32,
          {3, 2, 1, 4, 7, 6, 5, 8}},
         {"ID field skipped", Tga({2, 2, 1, 24, 7}, {10, 20, 30, 40, 50, 60}), 2, 1, GL_RGB, 24, rgb},
+        {"one-byte ID field", Tga({2, 2, 1, 24, 1}, {10, 20, 30, 40, 50, 60}), 2, 1, GL_RGB, 24, rgb},
         {"longest ID field", Tga({2, 2, 1, 24, 255}, {10, 20, 30, 40, 50, 60}), 2, 1, GL_RGB, 24, rgb},
         {"bytes after the pixels ignored", Tga({2, 2, 1, 24}, {10, 20, 30, 40, 50, 60, 9, 9, 9}), 2, 1, GL_RGB, 24,
          rgb},
