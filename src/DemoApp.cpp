@@ -3,6 +3,7 @@
 #include <new>
 
 #include "BlockGameScene.h"
+#include "FlagScene.h"
 #include "GraphicsBinding.h"
 #include "Platform.h"
 #include "Scene.h"
@@ -174,6 +175,11 @@ bool DemoApp::BuildPlaylist()
     playlist = new (std::nothrow) PtrList();
     if (playlist == nullptr) {
         return false;
+    }
+    // A scene that cannot be made, or not listed, is left out; the rest still play.
+    Scene* flag = new (std::nothrow) FlagScene(applet->shell);
+    if (flag != nullptr && playlist->Append(flag) == nullptr) {
+        delete flag;
     }
     currentScene = nullptr;
     NextScene();
