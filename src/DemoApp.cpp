@@ -172,6 +172,11 @@ bool DemoApp::InitGl()
 
 bool DemoApp::BuildPlaylist()
 {
+    // Without memory for the block game the scenes still play, with nothing in front.
+    blockGame = new (std::nothrow) BlockGameScene(this);
+    if (blockGame != nullptr) {
+        blockGame->Init();
+    }
     playlist = new (std::nothrow) PtrList();
     if (playlist == nullptr) {
         return false;
