@@ -8,6 +8,14 @@ namespace {
 RecordingGl* currentGl = nullptr;
 RecordingEgl* currentEgl = nullptr;
 
+// The vertex array of the last glVertexPointer, so that a draw can record its vertices.
+struct VertexArrayState {
+    const void* pointer = nullptr;
+    intptr_t size = 0;
+    intptr_t type = 0;
+    intptr_t stride = 0;
+} vertexArray;
+
 template <typename T>
 intptr_t AsWord(T value)
 {
@@ -67,9 +75,20 @@ void CaptureGlData(GraphicsCall& call)
         CopyFixed(call, reinterpret_cast<const void*>(a[1]), ParameterCount(static_cast<GLenum>(a[0])));
     } else if (n == "glLoadMatrixx" || n == "glMultMatrixx") {
         CopyFixed(call, reinterpret_cast<const void*>(a[0]), 16);
+    } else if (n == "glVertexPointer") {
+        vertexArray = {reinterpret_cast<const void*>(a[3]), a[0], a[1], a[2]};
     } else if (n == "glDrawElements" && a[2] == GL_UNSIGNED_BYTE && a[3] != 0) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(a[3]);
         call.data.assign(bytes, bytes + a[1]);
+        if (vertexArray.pointer != nullptr && vertexArray.type == GL_FIXED) {
+            const intptr_t stride = vertexArray.stride != 0 ? vertexArray.stride
+                                                            : vertexArray.size * static_cast<intptr_t>(sizeof(int32_t));
+            const auto* base = static_cast<const uint8_t*>(vertexArray.pointer);
+            for (intptr_t i = 0; i < a[1]; ++i) {
+                const auto* vertex = reinterpret_cast<const int32_t*>(base + bytes[i] * stride);
+                call.vertices.insert(call.vertices.end(), vertex, vertex + vertexArray.size);
+            }
+        }
     }
 }
 
@@ -290,7 +309,11 @@ std::vector<std::string> CallLog::Names() const
     return names;
 }
 
-RecordingGl::RecordingGl() : object{&recordingGlTable} { currentGl = this; }
+RecordingGl::RecordingGl() : object{&recordingGlTable}
+{
+    currentGl = this;
+    vertexArray = VertexArrayState();
+}
 
 RecordingGl::~RecordingGl()
 {

@@ -14,6 +14,9 @@ struct GraphicsCall {
     std::string name;
     std::vector<intptr_t> args;  // integers as they are, pointers as addresses
     std::vector<int32_t> data;   // what a pointer argument pointed to, where the fake copies it
+    // For glDrawElements with byte indices and a GL_FIXED vertex array: the coordinates
+    // of the drawn vertices, index by index, as they were at the time of the call.
+    std::vector<int32_t> vertices;
 };
 
 class CallLog {
