@@ -6,6 +6,7 @@
 #include "GraphicsBinding.h"
 #include "Platform.h"
 #include "Scene.h"
+#include "SpringScene.h"
 
 namespace {
 
@@ -174,6 +175,13 @@ bool DemoApp::BuildPlaylist()
     playlist = new (std::nothrow) PtrList();
     if (playlist == nullptr) {
         return false;
+    }
+    // The spring scene is the last of the playlist. A scene that cannot be made, or
+    // whose list cell cannot be made, is left out.
+    if (Scene* springs = new (std::nothrow) SpringScene()) {
+        if (playlist->Append(springs) == nullptr) {
+            delete springs;
+        }
     }
     currentScene = nullptr;
     NextScene();
