@@ -7,6 +7,7 @@
 #include "GraphicsBinding.h"
 #include "Platform.h"
 #include "Scene.h"
+#include "SpringScene.h"
 
 namespace {
 
@@ -181,14 +182,20 @@ bool DemoApp::BuildPlaylist()
     if (playlist == nullptr) {
         return false;
     }
-    // A scene that cannot be made, or not listed, is left out; the rest still play.
-    Scene* flag = new (std::nothrow) FlagScene(applet->shell);
-    if (flag != nullptr && playlist->Append(flag) == nullptr) {
-        delete flag;
-    }
+    AppendScene(new (std::nothrow) FlagScene(applet->shell));
+    AppendScene(new (std::nothrow) SpringScene());
     currentScene = nullptr;
     NextScene();
     return true;
+}
+
+void DemoApp::AppendScene(Scene* scene)
+{
+    // A scene that cannot be made, or whose list cell cannot be made, is left out; the
+    // rest still play.
+    if (scene != nullptr && playlist->Append(scene) == nullptr) {
+        delete scene;
+    }
 }
 
 void DemoApp::RunFrames(void* data)
