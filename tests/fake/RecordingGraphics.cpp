@@ -161,6 +161,15 @@ template <typename R>
 template <typename... Args>
 R GlRecorder<R>::operator()(Args... args) const
 {
+    // With the log off, calls without results or side effects cost next to nothing,
+    // so that long runs (benchmarks, storms) measure the applet rather than the fake.
+    if constexpr (std::is_same_v<R, void>) {
+        if (!currentGl->recording && std::strcmp(name, "glGenTextures") != 0 &&
+            std::strcmp(name, "glGetIntegerv") != 0 && std::strcmp(name, "glVertexPointer") != 0 &&
+            std::strcmp(name, "glTexCoordPointer") != 0) {
+            return;
+        }
+    }
     GraphicsCall call = MakeCall(name, args...);
     CaptureGlData(call);
     RecordingGl& gl = *currentGl;
