@@ -3,7 +3,9 @@
 #include <new>
 
 #include "BlockGameScene.h"
+#include "BounceScene.h"
 #include "GraphicsBinding.h"
+#include "ModelScene.h"
 #include "Platform.h"
 #include "Scene.h"
 
@@ -174,6 +176,15 @@ bool DemoApp::BuildPlaylist()
     playlist = new (std::nothrow) PtrList();
     if (playlist == nullptr) {
         return false;
+    }
+    // The cube room, the model and the sphere room. A scene that cannot be made, or
+    // whose cell cannot be, is left out; the playlist plays the scenes it has.
+    Scene* rooms[] = {new (std::nothrow) BounceScene(false), new (std::nothrow) ModelScene(),
+                      new (std::nothrow) BounceScene(true)};
+    for (Scene* scene : rooms) {
+        if (scene != nullptr && playlist->Append(scene) == nullptr) {
+            delete scene;
+        }
     }
     currentScene = nullptr;
     NextScene();
