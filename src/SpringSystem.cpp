@@ -1,0 +1,134 @@
+#include "SpringSystem.h"
+
+#include <new>
+
+#include "FixedMath.h"
+
+void Spring::Apply()
+{
+    Vector3 d = first->position - second->position;
+    Fixed lengthSquared = d.LengthSquared();
+    Vector3 f;
+    // The two squares are rounded differently, so a spring whose length rounds to its
+    // rest length exerts no elastic force at all.
+    if (lengthSquared != 0 && lengthSquared != FixedMul(restLength, restLength)) {
+        Fixed length = xxgluSqrtFx(lengthSquared);
+        if (length != 0) {
+            f += ((d / length) * WrapSub(length, restLength)) * WrapNeg(stiffness);
+        }
+    }
+    // The whole relative velocity is damped, not only its part along the spring.
+    f += (-(first->velocity - second->velocity)) * damping;
+    first->AddForce(f);
+    second->AddForce(-f);
+}
+
+SpringSystem::SpringSystem(int32_t count_, Fixed mass, Fixed stiffness, Fixed restLength, Fixed damping,
+                           Vector3 gravity_, Fixed drag_, Fixed groundStiffness_, Fixed groundFriction_,
+                           Fixed groundDamping_, Fixed floorHeight_)
+    : ParticleSystem(count_, mass),
+      springs(nullptr),
+      gravity(gravity_),
+      anchorPosition(),
+      anchorVelocity(),
+      groundStiffness(groundStiffness_),
+      groundFriction(groundFriction_),
+      groundDamping(groundDamping_),
+      floorHeight(floorHeight_),
+      drag(drag_)
+{
+    Fixed x = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        particles[i]->position = Vector3(x, 0, 0);
+        x = WrapAdd(x, restLength);
+    }
+
+    const int32_t springCount = SpringCount();
+    if (springCount == 0) {
+        return;
+    }
+    springs = new (std::nothrow) Spring*[static_cast<uint32_t>(springCount)];
+    bool complete = springs != nullptr;
+    for (int32_t j = 0; complete && j < springCount; ++j) {
+        springs[j] = new (std::nothrow) Spring(particles[j], particles[j + 1], stiffness, restLength, damping);
+        if (springs[j] == nullptr) {
+            for (int32_t made = 0; made < j; ++made) {
+                delete springs[made];
+            }
+            delete[] springs;
+            springs = nullptr;
+            complete = false;
+        }
+    }
+    if (!complete) {
+        // A rope with some springs missing would fall apart; keep nothing instead.
+        ParticleSystem::FreeStorage();
+        count = 0;
+    }
+}
+
+SpringSystem::~SpringSystem() { SpringSystem::FreeStorage(); }
+
+void SpringSystem::FreeStorage()
+{
+    ParticleSystem::FreeStorage();
+    if (springs != nullptr) {
+        const int32_t springCount = SpringCount();
+        for (int32_t j = 0; j < springCount; ++j) {
+            delete springs[j];
+        }
+        delete[] springs;
+    }
+    springs = nullptr;
+}
+
+void SpringSystem::ComputeForces()
+{
+    // Springs and particles are freed together, but each is checked on its own.
+    if (springs != nullptr) {
+        const int32_t springCount = SpringCount();
+        for (int32_t j = 0; j < springCount; ++j) {
+            springs[j]->Apply();
+        }
+    }
+    if (particles == nullptr) {
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        Particle* p = particles[i];
+        const Vector3 v = p->velocity;
+        p->AddForce(gravity * p->mass);
+        p->AddForce((-v) * drag);
+        if (p->position.y < floorHeight) {
+            p->AddForce((-Vector3(v.x, 0, v.z)) * groundFriction);
+            if (v.y < 0) {
+                p->AddForce((-Vector3(0, v.y, 0)) * groundDamping);
+            }
+            p->AddForce(Vector3(0, groundStiffness, 0) * WrapSub(floorHeight, p->position.y));
+        }
+    }
+}
+
+void SpringSystem::Integrate(Fixed dt)
+{
+    ParticleSystem::Integrate(dt);
+    anchorPosition += anchorVelocity * dt;
+    if (anchorPosition.y < floorHeight) {
+        anchorPosition.y = floorHeight;
+        anchorVelocity.y = 0;
+    }
+    if (Particle* head = GetParticle(0)) {
+        head->position = anchorPosition;
+        head->velocity = anchorVelocity;
+    }
+    // The position is not clamped: the reversed velocity takes effect from the next step.
+    if (anchorPosition.x < kWallMinX || anchorPosition.x > kWallMaxX) {
+        anchorVelocity.x = WrapNeg(anchorVelocity.x);
+    }
+    if (anchorPosition.y < kWallMinY || anchorPosition.y > kWallMaxY) {
+        anchorVelocity.y = WrapNeg(anchorVelocity.y);
+    }
+    if (anchorPosition.z < kWallMinZ || anchorPosition.z > kWallMaxZ) {
+        anchorVelocity.z = WrapNeg(anchorVelocity.z);
+    }
+}
