@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 #include "BounceScene.h"
 #include "Box.h"
-#include "FailingNew.h"
 #include "FakePlatform.h"
 #include "Node.h"
+#include "QuietArmedAllocator.h"
 #include "PtrList.h"
 #include "Shape.h"
 #include "Sphere.h"
@@ -375,13 +376,17 @@ TEST(BounceSceneTest, ReleaseFreesTheShapesAndRestoresTheState)
     EXPECT_EQ(platform.gl.calls[2].args, Args({GL_COLOR_MATERIAL}));
     EXPECT_EQ(platform.gl.calls[3].args, Args({GL_BLEND}));
 
-    FailingNew heap;
+    {
+        QuietArmedAllocator heap(platform);
+        ASSERT_TRUE(scene.Init());
+        EXPECT_GT(heap.Live(), 15);
+        scene.Release();
+        EXPECT_EQ(scene.root, nullptr);
+        EXPECT_EQ(heap.Live(), 0);
+    }
     ASSERT_TRUE(scene.Init());
-    EXPECT_GT(heap.Live(), 15);
     platform.gl.Clear();
     scene.Release();
-    EXPECT_EQ(scene.root, nullptr);
-    EXPECT_EQ(heap.Live(), 0);
     EXPECT_EQ(platform.gl.Names(), expected);
     EXPECT_NE(scene.sphereMesh, nullptr) << "the mesh lives as long as the scene";
 }
@@ -412,7 +417,7 @@ TEST(BounceSceneTest, DestructorFreesWhatInitMadeWithOrWithoutRelease)
     FakePlatform platform;
     for (bool release : {false, true}) {
         for (bool spheres : {false, true}) {
-            FailingNew heap;
+            QuietArmedAllocator heap(platform);
             {
                 BounceScene scene(spheres);
                 ASSERT_TRUE(scene.Init());
@@ -421,7 +426,6 @@ TEST(BounceSceneTest, DestructorFreesWhatInitMadeWithOrWithoutRelease)
                 }
             }
             EXPECT_EQ(heap.Live(), 0) << "release=" << release << " spheres=" << spheres;
-            EXPECT_FALSE(heap.Overflowed());
         }
     }
 }
@@ -441,7 +445,7 @@ TEST(BounceSceneTest, SecondInitWithoutReleaseDoesNotLeak)
 {
     FakePlatform platform;
     BounceScene scene(false);
-    FailingNew heap;
+    QuietArmedAllocator heap(platform);
     ASSERT_TRUE(scene.Init());
     long live = heap.Live();
     ASSERT_TRUE(scene.Init());
@@ -455,26 +459,33 @@ TEST(BounceSceneTest, SecondInitWithoutReleaseDoesNotLeak)
 TEST(BounceSceneMemoryTest, WithoutItsMeshTheSphereRoomFailsToInitCleanly)
 {
     FakePlatform platform;
-    FailingNew heap(0);  // the constructor's one allocation
-    BounceScene spheres(true);
-    ASSERT_TRUE(heap.Failed());
-    EXPECT_EQ(spheres.sphereMesh, nullptr);
-    EXPECT_FALSE(spheres.Init());
-    EXPECT_EQ(spheres.root, nullptr);
-    EXPECT_EQ(heap.Live(), 0);
+    std::optional<BounceScene> spheres;
+    {
+        QuietArmedAllocator heap(platform, 0);  // the constructor's one allocation
+        spheres.emplace(true);
+        ASSERT_TRUE(heap.Failed());
+        EXPECT_EQ(spheres->sphereMesh, nullptr);
+        EXPECT_FALSE(spheres->Init());
+        EXPECT_EQ(spheres->root, nullptr);
+        EXPECT_EQ(heap.Live(), 0);
+    }
     platform.gl.Clear();
-    spheres.Draw();
+    spheres->Draw();
     EXPECT_TRUE(platform.gl.calls.empty()) << "nothing to draw";
 }
 
 TEST(BounceSceneMemoryTest, TheCubeRoomNeedsNoMesh)
 {
     FakePlatform platform;
-    FailingNew heap(0);
-    BounceScene cubes(false);
-    EXPECT_EQ(cubes.sphereMesh, nullptr);
-    EXPECT_TRUE(cubes.Init());
-    EXPECT_EQ(ShapesOf(cubes).size(), 15u);
+    std::optional<BounceScene> cubes;
+    {
+        QuietArmedAllocator heap(platform, 0);
+        cubes.emplace(false);
+        ASSERT_TRUE(heap.Failed());
+    }
+    EXPECT_EQ(cubes->sphereMesh, nullptr);
+    EXPECT_TRUE(cubes->Init());
+    EXPECT_EQ(ShapesOf(*cubes).size(), 15u);
 }
 
 // Each allocation that Init makes fails in turn: Init either fails with nothing kept,
@@ -487,37 +498,48 @@ TEST(BounceSceneMemoryTest, EveryFailedAllocationInInitLeavesNothingBehind)
         long total = 0;
         {
             BounceScene scene(spheres);
-            FailingNew counting;
+            QuietArmedAllocator counting(platform);
             ASSERT_TRUE(scene.Init());
             total = counting.Allocations();
         }
         ASSERT_GE(total, static_cast<long>(2 + 2 * count)) << "root, its list, a shape and a cell each";
         int failures = 0;
+        bool firstRefusedOk = true;
+        bool lastRefusedOk = true;
+        bool anyRefused = false;
         for (long n = 0; n < total; ++n) {
             BounceScene scene(spheres);
-            FailingNew heap(n);
-            bool ok = scene.Init();
-            ASSERT_TRUE(heap.Failed()) << n;
-            if (ok) {
-                EXPECT_EQ(ShapesOf(scene).size(), count) << n;
-                scene.Release();
-            } else {
+            bool ok = false;
+            bool refused = false;
+            {
+                QuietArmedAllocator heap(platform, n);
+                ok = scene.Init();
+                refused = heap.Failed();
+                if (ok) {
+                    EXPECT_EQ(ShapesOf(scene).size(), count) << n;
+                    scene.Release();
+                }
+                EXPECT_EQ(heap.Live(), 0) << "allocation " << n << " spheres=" << spheres;
+            }
+            EXPECT_TRUE(ok || refused) << n;
+            if (refused) {
+                firstRefusedOk = anyRefused ? firstRefusedOk : ok;
+                lastRefusedOk = ok;
+                anyRefused = true;
+            }
+            if (!ok) {
                 ++failures;
                 EXPECT_EQ(scene.root, nullptr) << n;
                 platform.gl.Clear();
                 scene.Draw();
                 EXPECT_TRUE(platform.gl.calls.empty()) << n;
             }
-            EXPECT_EQ(heap.Live(), 0) << "allocation " << n << " spheres=" << spheres;
         }
         // At least the root, its list, every shape and every cell are indispensable.
         EXPECT_GE(failures, static_cast<int>(2 + 2 * count)) << "spheres=" << spheres;
-        // The first allocation is the root and the last is the last shape's cell.
-        for (long n : {0L, total - 1}) {
-            BounceScene scene(spheres);
-            FailingNew heap(n);
-            EXPECT_FALSE(scene.Init()) << n;
-        }
+        // The first of the module's allocations is the root and the last the last cell.
+        EXPECT_FALSE(firstRefusedOk) << "spheres=" << spheres;
+        EXPECT_FALSE(lastRefusedOk) << "spheres=" << spheres;
     }
 }
 

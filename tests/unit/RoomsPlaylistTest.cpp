@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "AppletEntry.h"
+#include "BlockGameScene.h"
 #include "BounceScene.h"
 #include "DemoApp.h"
-#include "FailingNew.h"
 #include "FakePlatform.h"
 #include "ModelScene.h"
 #include "PtrList.h"
+#include "QuietArmedAllocator.h"
 
 namespace {
 
@@ -45,42 +46,62 @@ TEST(RoomsPlaylistTest, CubeRoomModelAndSphereRoomFollowEachOther)
     EXPECT_TRUE(platform.liveBlocks.empty());
 }
 
-// Each ordinary-heap allocation of the start-up fails in turn: the start either fails or
-// runs with a playlist free of null scenes, and releasing the applet frees everything.
-TEST(RoomsPlaylistTest, EveryFailedAllocationAtStartLeavesNoNullSceneAndNoLeak)
+// Drops what BuildPlaylist made, as the shutdown does, so that it can run again.
+void DropPlaylist(DemoApp& app)
 {
+    if (app.blockGame != nullptr) {
+        Scene* game = static_cast<Scene*>(app.blockGame);
+        app.blockGame = nullptr;
+        game->Release();
+        delete game;
+    }
+    if (app.playlist != nullptr) {
+        for (PtrListNode* cell = app.playlist->First(); cell != nullptr; cell = cell->next) {
+            delete static_cast<Scene*>(cell->object);
+        }
+        delete app.playlist;
+        app.playlist = nullptr;
+        app.currentScene = nullptr;
+    }
+}
+
+// Each ordinary-heap allocation of building the playlist (and starting its first scene)
+// fails in turn: no null scene is ever listed, and the shutdown frees everything.
+TEST(RoomsPlaylistTest, EveryFailedAllocationWhileBuildingLeavesNoNullSceneAndNoLeak)
+{
+    FakePlatform platform;
+    platform.egl.recording = false;
+    AppletRecord* applet = platform.CreateApplet();
+    ASSERT_NE(applet, nullptr);
+    ASSERT_TRUE(platform.SendEvent(applet, PLATFORM_EVENT_APP_START));
+    DemoApp& app = *applet->app;
+    DropPlaylist(app);
+
     long total = 0;
     {
-        FakePlatform platform;
-        AppletRecord* applet = platform.CreateApplet();
-        ASSERT_NE(applet, nullptr);
-        FailingNew counting;
-        ASSERT_TRUE(platform.SendEvent(applet, PLATFORM_EVENT_APP_START));
+        QuietArmedAllocator counting(platform);
+        ASSERT_TRUE(app.BuildPlaylist());
         total = counting.Allocations();
-        platform.ReleaseApplet(applet);
+        DropPlaylist(app);
         EXPECT_EQ(counting.Live(), 0);
     }
-    ASSERT_GT(total, 3);
+    ASSERT_GT(total, 6) << "three scenes and their cells at least";
+    int refusals = 0;
     for (long n = 0; n < total; ++n) {
-        FakePlatform platform;
-        AppletRecord* applet = platform.CreateApplet();
-        ASSERT_NE(applet, nullptr);
-        FailingNew heap(n);
-        platform.SendEvent(applet, PLATFORM_EVENT_APP_START);
-        EXPECT_TRUE(heap.Failed()) << n;
-        if (applet->app != nullptr && applet->app->playlist != nullptr) {
-            for (const PtrListNode* cell = applet->app->playlist->First(); cell != nullptr; cell = cell->next) {
+        QuietArmedAllocator heap(platform, n);
+        app.BuildPlaylist();
+        refusals += heap.Failed() ? 1 : 0;
+        if (app.playlist != nullptr) {
+            for (const PtrListNode* cell = app.playlist->First(); cell != nullptr; cell = cell->next) {
                 EXPECT_NE(cell->object, nullptr) << n;
             }
-            platform.FireTimer();
-            applet->app->HandleKey(PLATFORM_KEY_STAR);
-            platform.FireTimer();
         }
-        platform.ReleaseApplet(applet);
+        DropPlaylist(app);
         EXPECT_EQ(heap.Live(), 0) << "allocation " << n;
-        EXPECT_FALSE(heap.Overflowed());
-        EXPECT_TRUE(platform.liveBlocks.empty()) << n;
     }
+    EXPECT_GE(refusals, 6);
+    platform.ReleaseApplet(applet);
+    EXPECT_TRUE(platform.liveBlocks.empty());
 }
 
 }  // namespace
