@@ -1,10 +1,17 @@
 # The applet module demo3d.so and the object libraries the tests and benchmarks share.
 
-# The exported entry points: optimised and uninstrumented in every configuration, so
-# that each stays a pure tail call into the platform's table.
-add_library(demo3d_entry_points OBJECT
-    ${CMAKE_SOURCE_DIR}/platform/GlEntryPoints.cpp
-    ${CMAKE_SOURCE_DIR}/platform/EglEntryPoints.cpp)
+# The exported entry points: on x86-64 written out in assembly, elsewhere in C++ built
+# optimised and uninstrumented in every configuration, so that each stays a tail call
+# into the platform's table.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
+    enable_language(ASM)
+    set(DEMO3D_ENTRY_POINT_SOURCES ${CMAKE_SOURCE_DIR}/platform/GraphicsEntryPoints_x86_64.S)
+else()
+    set(DEMO3D_ENTRY_POINT_SOURCES
+        ${CMAKE_SOURCE_DIR}/platform/portable/GlEntryPoints.cpp
+        ${CMAKE_SOURCE_DIR}/platform/portable/EglEntryPoints.cpp)
+endif()
+add_library(demo3d_entry_points OBJECT ${DEMO3D_ENTRY_POINT_SOURCES})
 target_include_directories(demo3d_entry_points PUBLIC ${CMAKE_SOURCE_DIR}/platform)
 set_target_properties(demo3d_entry_points PROPERTIES CXX_VISIBILITY_PRESET hidden)
 target_compile_options(demo3d_entry_points PRIVATE
@@ -15,9 +22,6 @@ target_compile_options(demo3d_entry_points PRIVATE
 file(GLOB DEMO3D_APPLET_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/*.cpp
     ${CMAKE_SOURCE_DIR}/platform/*.cpp)
-list(REMOVE_ITEM DEMO3D_APPLET_SOURCES
-    ${CMAKE_SOURCE_DIR}/platform/GlEntryPoints.cpp
-    ${CMAKE_SOURCE_DIR}/platform/EglEntryPoints.cpp)
 
 add_library(demo3d_applet_objects OBJECT ${DEMO3D_APPLET_SOURCES})
 target_include_directories(demo3d_applet_objects PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)

@@ -3,7 +3,9 @@
 #ifndef DEMO3D_EGL_FUNCTIONS_H
 #define DEMO3D_EGL_FUNCTIONS_H
 
+#ifndef __ASSEMBLER__
 #include "GraphicsApi.h"
+#endif
 
 #define DEMO3D_EGL_FUNCTIONS(X) \
     X(EGLint, eglGetError, (), ()) \

@@ -5,7 +5,9 @@
 #ifndef DEMO3D_GL_FUNCTIONS_H
 #define DEMO3D_GL_FUNCTIONS_H
 
+#ifndef __ASSEMBLER__
 #include "GraphicsApi.h"
+#endif
 
 #define DEMO3D_GL_FUNCTIONS(X) \
     X(void, glActiveTexture, (GLenum texture), (texture)) \

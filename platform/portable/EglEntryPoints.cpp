@@ -1,16 +1,15 @@
-#include "EntryPoint.h"
-#include "GraphicsBinding.h"
+#include "../EntryPoint.h"
+#include "../GraphicsBinding.h"
 
-namespace {
-PlatformEgl* currentEgl = nullptr;
-}
-
-void SetEglInterface(PlatformEgl* egl) { currentEgl = egl; }
+// Portable form for targets without the hand-written entry points; the compiler may
+// add argument extensions that the assembly form avoids.
+extern "C" PlatformEgl* demo3d_currentEgl __attribute__((visibility("hidden")));
+PlatformEgl* demo3d_currentEgl = nullptr;
 
 extern "C" {
 
 #define DEMO3D_EGL_ENTRY_POINT(ret, name, params, args) \
-    DEMO3D_EXPORT ret EGLAPIENTRY name params { return currentEgl->table->name args; }
+    DEMO3D_EXPORT ret EGLAPIENTRY name params { return demo3d_currentEgl->table->name args; }
 DEMO3D_EGL_FUNCTIONS(DEMO3D_EGL_ENTRY_POINT)
 #undef DEMO3D_EGL_ENTRY_POINT
 
