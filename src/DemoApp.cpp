@@ -3,8 +3,10 @@
 #include <new>
 
 #include "BlockGameScene.h"
+#include "BounceScene.h"
 #include "FlagScene.h"
 #include "GraphicsBinding.h"
+#include "ModelScene.h"
 #include "Platform.h"
 #include "Scene.h"
 #include "SpringScene.h"
@@ -183,6 +185,9 @@ bool DemoApp::BuildPlaylist()
         return false;
     }
     AppendScene(new (std::nothrow) FlagScene(applet->shell));
+    AppendScene(new (std::nothrow) BounceScene(false));
+    AppendScene(new (std::nothrow) ModelScene());
+    AppendScene(new (std::nothrow) BounceScene(true));
     AppendScene(new (std::nothrow) SpringScene());
     currentScene = nullptr;
     NextScene();

@@ -1,0 +1,30 @@
+// The armed allocator with the GL recorder's log switched off, so that the live count
+// measures the module's own blocks: without a log to grow, each recorded call's
+// temporaries are freed before the call returns.
+#ifndef DEMO3D_TESTS_QUIET_ARMED_ALLOCATOR_H
+#define DEMO3D_TESTS_QUIET_ARMED_ALLOCATOR_H
+
+#include "CountingAllocator.h"
+#include "FakePlatform.h"
+
+class QuietArmedAllocator {
+public:
+    explicit QuietArmedAllocator(FakePlatform& platform_, long failAt = -1) : platform(platform_), allocator(failAt)
+    {
+        platform.gl.recording = false;
+    }
+    ~QuietArmedAllocator() { platform.gl.recording = true; }
+    QuietArmedAllocator(const QuietArmedAllocator&) = delete;
+    QuietArmedAllocator& operator=(const QuietArmedAllocator&) = delete;
+
+    long Live() const { return allocator.Live(); }
+    // All allocations made while armed, of either form, the refused one included.
+    long Allocations() const { return allocator.allocations + allocator.failures; }
+    bool Failed() const { return allocator.failures > 0; }
+
+private:
+    FakePlatform& platform;
+    ArmedAllocator allocator;
+};
+
+#endif
