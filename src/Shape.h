@@ -30,6 +30,12 @@ public:
     Vector3 velocity;
     Fixed color[4];  // red, green, blue, alpha
     bool translucent;
+
+protected:
+    // Depth testing on, and additive blending without depth writes when translucent.
+    void BeginSolid();
+    // Undoes BeginSolid: depth writes back on and blending off, then depth testing off.
+    void EndSolid();
 };
 
 #endif
