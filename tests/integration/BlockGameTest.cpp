@@ -158,7 +158,7 @@ protected:
 
 TEST_F(BlockGameTest, TheFrameIsPaleYellowAndTheBoardStartsEmpty)
 {
-    RunScript();
+    ASSERT_NO_FATAL_FAILURE(RunScript());
     // The floor's front face lies one row below row 0; the walls stand at x = -6 and
     // x = 60 from y = -3 to 69.
     for (int column = -1; column <= 10; ++column) {
@@ -183,7 +183,7 @@ TEST_F(BlockGameTest, TheFrameIsPaleYellowAndTheBoardStartsEmpty)
 
 TEST_F(BlockGameTest, ScriptedKeysLockTwoPiecesAgainstTheWalls)
 {
-    RunScript();
+    ASSERT_NO_FATAL_FAILURE(RunScript());
     // Whatever the two pieces were, each spans at most three columns and four rows and
     // rests on the floor against its wall; nothing lies between them or above them.
     int left = 0;
