@@ -1,0 +1,36 @@
+#include "Clock.h"
+
+#include <thread>
+
+Clock::Clock(ClockMode mode_, uint32_t frameMs_) : mode(mode_), frameMs(frameMs_), started(std::chrono::steady_clock::now())
+{
+}
+
+uint64_t Clock::NowMs() const { return mode == ClockMode::Virtual ? virtualMs : WallMs(); }
+
+void Clock::FramePresented()
+{
+    if (mode == ClockMode::Virtual) {
+        virtualMs += frameMs;
+    }
+}
+
+void Clock::WaitUntil(uint64_t dueMs)
+{
+    if (mode == ClockMode::Virtual) {
+        if (dueMs > virtualMs) {
+            virtualMs = dueMs;
+        }
+        return;
+    }
+    uint64_t now = WallMs();
+    if (dueMs > now) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(dueMs - now));
+    }
+}
+
+uint64_t Clock::WallMs() const
+{
+    auto elapsed = std::chrono::steady_clock::now() - started;
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}

@@ -1,0 +1,34 @@
+// The handset's uptime. The virtual clock advances a fixed step per presented frame (and
+// jumps ahead to a due timer when nothing else would move it), so a seeded run gives the
+// same frames on any machine; the real clock follows the wall.
+#ifndef DEMO3D_HOST_CLOCK_H
+#define DEMO3D_HOST_CLOCK_H
+
+#include <chrono>
+#include <cstdint>
+
+enum class ClockMode { Virtual, Real };
+
+class Clock {
+public:
+    Clock(ClockMode mode, uint32_t frameMs);
+
+    ClockMode Mode() const { return mode; }
+    // Milliseconds since the handset started, without wrapping.
+    uint64_t NowMs() const;
+    // What the applet sees: the same, as an unsigned 32-bit count that wraps.
+    uint32_t Uptime() const { return static_cast<uint32_t>(NowMs()); }
+    void FramePresented();
+    // Returns once the uptime has reached dueMs: the virtual clock jumps, the real one sleeps.
+    void WaitUntil(uint64_t dueMs);
+    // Real milliseconds since the handset started, whatever the mode.
+    uint64_t WallMs() const;
+
+private:
+    ClockMode mode;
+    uint32_t frameMs;
+    uint64_t virtualMs = 0;
+    std::chrono::steady_clock::time_point started;
+};
+
+#endif

@@ -1,0 +1,126 @@
+#include "CommandLine.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr uint32_t kLargestSide = 4096;
+
+// The module beside the program: applet/demo3d.so.
+std::string DefaultModulePath()
+{
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return "applet/demo3d.so";
+    }
+    return (program.parent_path() / "applet" / "demo3d.so").string();
+}
+
+bool ParseSize(const std::string& text, uint32_t* width, uint32_t* height)
+{
+    size_t cross = text.find_first_of("xX");
+    if (cross == std::string::npos || cross == 0 || cross + 1 >= text.size()) {
+        return false;
+    }
+    std::string widthText = text.substr(0, cross);
+    std::string heightText = text.substr(cross + 1);
+    for (const std::string* part : {&widthText, &heightText}) {
+        if (part->size() > 5 || part->find_first_not_of("0123456789") != std::string::npos) {
+            return false;
+        }
+    }
+    unsigned long w = std::stoul(widthText);
+    unsigned long h = std::stoul(heightText);
+    if (w < 1 || h < 1 || w > kLargestSide || h > kLargestSide) {
+        return false;
+    }
+    *width = static_cast<uint32_t>(w);
+    *height = static_cast<uint32_t>(h);
+    return true;
+}
+
+CommandLineOutcome UsageError(const std::string& message)
+{
+    std::fprintf(stderr, "handset: %s (see --help)\n", message.c_str());
+    return {false, 2};
+}
+
+}  // namespace
+
+CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOptions* options)
+{
+    CLI::App app{"The stand-in handset: loads an applet module and plays its platform on Mesa, headless.", "handset"};
+    std::string module;
+    std::string size;
+    std::string clock = "virtual";
+    std::string keys;
+    std::vector<std::string> refusals;
+    uint64_t seed = 0;
+
+    app.add_option("MODULE", module, "the applet module (default: applet/demo3d.so beside the program)");
+    app.add_option("--size", size, "device bitmap size WxH (default 240x320)");
+    app.add_option("--seed", seed, "seed for the applet's random bytes (default: from the operating system)");
+    app.add_option("--clock", clock, "virtual: uptime advances --frame-ms per frame; real: the wall clock")
+        ->check(CLI::IsMember({"virtual", "real"}));
+    app.add_option("--frame-ms", options->frameMs, "virtual milliseconds per presented frame (default 16)")
+        ->check(CLI::Range(0u, 60000u));
+    app.add_option("--frames", options->frames, "stop after this many presented frames (default " +
+                                                     std::to_string(HandsetOptions::kDefaultFrames) + ")");
+    app.add_option("--keys", keys, "key script FRAME:KEY,...: KEY is a code (0x... or decimal), 0-9, star, pound, "
+                                   "up, down, left, right, select, or suspend/resume");
+    app.add_option("--shots", options->shotsFolder, "write PNG snapshots into this folder");
+    app.add_option("--every", options->shotEvery, "a snapshot every N-th frame (default 100)")
+        ->check(CLI::Range(uint64_t{1}, uint64_t{UINT64_MAX}));
+    app.add_flag("--stats", options->stats, "print a statistics line last");
+    app.add_flag("--strict", options->strict, "exit 1 when platform blocks or interface objects leak");
+    app.add_option("--fail-alloc", options->failAllocation, "make the N-th platform allocation fail")
+        ->check(CLI::Range(uint64_t{1}, uint64_t{UINT64_MAX}));
+    app.add_option("--refuse", refusals, "refuse a platform service (repeatable)")
+        ->check(CLI::IsMember(FailureInjection::RefusalNames()))
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        std::fputs(app.help().c_str(), stdout);
+        return {false, 0};
+    } catch (const CLI::ParseError& error) {
+        return UsageError(error.what());
+    }
+
+    options->modulePath = module.empty() ? DefaultModulePath() : module;
+    if (!size.empty() && !ParseSize(size, &options->width, &options->height)) {
+        return UsageError("--size " + size + " is not WxH with each side from 1 to " + std::to_string(kLargestSide));
+    }
+    if (app.count("--seed") > 0) {
+        options->seeded = true;
+        options->seed = seed;
+    }
+    options->clock = clock == "real" ? ClockMode::Real : ClockMode::Virtual;
+    std::string problem;
+    if (!options->keys.Parse(keys, &problem)) {
+        std::fprintf(stderr, "handset: %s\n", problem.c_str());
+        return {false, 2};
+    }
+    for (const std::string& name : refusals) {
+        Refusal what;
+        if (!FailureInjection::ParseRefusal(name, &what)) {
+            return UsageError("--refuse " + name + " names no service");
+        }
+        options->refusals.push_back(what);
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(options->modulePath, error)) {
+        std::fprintf(stderr, "handset: no module file at %s\n", options->modulePath.c_str());
+        return {false, 2};
+    }
+    return {true, 0};
+}

@@ -1,0 +1,79 @@
+// The display lent to the applet, its device bitmap (RGB565, rows top-down) and the
+// native-window object the bitmap gives for EGL.
+#ifndef DEMO3D_HOST_DISPLAY_H
+#define DEMO3D_HOST_DISPLAY_H
+
+#include <cstdint>
+#include <vector>
+
+#include "InterfaceObject.h"
+
+class FailureInjection;
+class NativeWindow;
+
+class Bitmap : public InterfaceObject {
+public:
+    static constexpr uint32_t kDepth = 16;
+
+    Bitmap(ObjectCensus& census, FailureInjection& failures, uint32_t width, uint32_t height);
+
+    PlatformBitmap* Face() { return &facet.face; }
+    uint32_t Width() const { return width; }
+    uint32_t Height() const { return height; }
+    // RGB565 pixels, rows top-down, width pixels per row.
+    const std::vector<uint16_t>& Pixels() const { return pixels; }
+
+    // Stores 8-bit RGBA pixels as GL reads them (rows bottom-up), flipped to top-down
+    // and converted to the bitmap's format; what lies outside either size is left alone.
+    void StoreGlPixels(const uint8_t* rgba, uint32_t sourceWidth, uint32_t sourceHeight);
+    // One row as 8-bit RGB, 3 × width bytes.
+    void RowAsRgb8(uint32_t row, uint8_t* out) const;
+
+    static uint16_t ToRgb565(uint8_t red, uint8_t green, uint8_t blue);
+
+private:
+    static int GetInfo(PlatformBitmap* self, PlatformBitmapInfo* out, int size);
+    static int QueryInterface(PlatformBitmap* self, PlatformInterfaceId id, void** out);
+    static const PlatformBitmapTable table;
+
+    Facet<PlatformBitmap> facet;
+    FailureInjection& failures;
+    uint32_t width;
+    uint32_t height;
+    std::vector<uint16_t> pixels;
+    NativeWindow* window = nullptr;  // the live one, when there is one; not a reference
+};
+
+// What EGL renders into: for a window surface, the bitmap behind it.
+class NativeWindow : public InterfaceObject {
+public:
+    NativeWindow(ObjectCensus& census, Bitmap& bitmap);
+
+    PlatformInterface* Face() { return &facet.face; }
+    Bitmap& Target() { return bitmap; }
+
+private:
+    void LastReleased() override;
+    static const PlatformInterfaceTable table;
+
+    Facet<PlatformInterface> facet;
+    Bitmap& bitmap;  // holds one reference while alive
+};
+
+class Display : public InterfaceObject {
+public:
+    Display(ObjectCensus& census, FailureInjection& failures, Bitmap& deviceBitmap);
+
+    PlatformDisplay* Face() { return &facet.face; }
+
+private:
+    void LastReleased() override;
+    static int GetDeviceBitmap(PlatformDisplay* self, PlatformBitmap** out);
+    static const PlatformDisplayTable table;
+
+    Facet<PlatformDisplay> facet;
+    FailureInjection& failures;
+    Bitmap& deviceBitmap;  // holds one reference while alive
+};
+
+#endif

@@ -1,0 +1,74 @@
+// One run of the handset: load the module, create and start the applet, play the
+// platform until enough frames have been presented (keys from the script between timer
+// callbacks), stop and release everything, then report what was left behind.
+#ifndef DEMO3D_HOST_HANDSET_H
+#define DEMO3D_HOST_HANDSET_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Clock.h"
+#include "CommandLine.h"
+#include "EglAdapter.h"
+#include "FailureInjection.h"
+#include "Heap.h"
+#include "Helpers.h"
+#include "InterfaceObject.h"
+#include "PngSnapshots.h"
+#include "RandomSource.h"
+#include "Statistics.h"
+
+class Bitmap;
+class Shell;
+
+class Handset : public FrameSink {
+public:
+    // Control came back to the loop this many times in a row with no frame presented:
+    // the applet is spinning on its timer and will show nothing more.
+    static constexpr uint64_t kTurnsWithoutFrames = 100000;
+
+    explicit Handset(HandsetOptions options);
+    ~Handset() override;
+    Handset(const Handset&) = delete;
+    Handset& operator=(const Handset&) = delete;
+
+    // The exit status: 0, or 1 when the run failed (the reason is on stderr).
+    int Run();
+
+    void BitmapUpdated(Bitmap& bitmap) override;
+
+private:
+    bool LoadModule();
+    bool CreateApplet();
+    void PlayFrames();
+    void Deliver(const KeyScript::Step& step);
+    bool SendEvent(uint16_t event, uint16_t wordParam = 0);
+    void TearDown();
+    // Lists what is left; true when something leaked or was misused.
+    bool ReportLeftovers();
+    std::string WhyFailed(const std::string& otherwise) const;
+
+    HandsetOptions options;
+    FailureInjection failures;
+    Clock clock;
+    Heap heap;
+    RandomSource random;
+    Helpers helpers;
+    ObjectCensus census;
+    Statistics statistics;
+    std::unique_ptr<PngSnapshots> snapshots;
+    std::vector<Presenter*> presenters;
+    EglAdapter egl;
+    Bitmap* deviceBitmap;
+    Shell* shell;
+    void* library = nullptr;
+    PlatformModule* module = nullptr;
+    PlatformApplet* applet = nullptr;
+    uint64_t presented = 0;
+    size_t surfacesLeft = 0;
+    size_t timersLeft = 0;
+    bool stalled = false;
+};
+
+#endif

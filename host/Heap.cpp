@@ -1,0 +1,88 @@
+#include "Heap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "FailureInjection.h"
+
+Heap::Heap(FailureInjection& failures_) : failures(failures_) {}
+
+Heap::~Heap()
+{
+    for (auto& entry : blocks) {
+        std::free(entry.first);
+    }
+}
+
+void* Heap::Allocate(uint32_t byteCount)
+{
+    if (failures.AllocationFails()) {
+        return nullptr;
+    }
+    // A zero-byte request still gets a block of its own, so it can be tagged and freed.
+    void* block = std::calloc(byteCount == 0 ? 1 : byteCount, 1);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    try {
+        blocks.emplace(block, Block{byteCount, std::string(), 0, ++allocations, false});
+    } catch (...) {
+        std::free(block);
+        return nullptr;
+    }
+    return block;
+}
+
+void* Heap::Tag(void* block, const char* unitName, int line)
+{
+    if (block == nullptr) {
+        return nullptr;
+    }
+    auto found = blocks.find(block);
+    if (found == blocks.end()) {
+        ++misuses;
+        std::fprintf(stderr, "handset: the applet tagged a block the handset did not hand out (%p)\n", block);
+        return block;
+    }
+    try {
+        found->second.unit = unitName != nullptr ? unitName : "(no unit)";
+    } catch (...) {
+        found->second.unit.clear();
+    }
+    found->second.line = line;
+    found->second.tagged = true;
+    return block;
+}
+
+void Heap::Free(void* block)
+{
+    if (block == nullptr) {
+        return;
+    }
+    auto found = blocks.find(block);
+    if (found == blocks.end()) {
+        // Freeing it would corrupt the heap; a double free lands here too.
+        ++misuses;
+        std::fprintf(stderr, "handset: the applet freed a block the handset did not hand out (%p)\n", block);
+        return;
+    }
+    blocks.erase(found);
+    std::free(block);
+}
+
+std::vector<std::string> Heap::LiveReport() const
+{
+    std::vector<const Block*> live;
+    for (const auto& entry : blocks) {
+        live.push_back(&entry.second);
+    }
+    std::sort(live.begin(), live.end(), [](const Block* a, const Block* b) { return a->serial < b->serial; });
+    std::vector<std::string> lines;
+    for (const Block* block : live) {
+        std::string line = std::to_string(block->size) + " bytes, ";
+        line += block->tagged ? "tag " + block->unit + " line " + std::to_string(block->line) : "never tagged";
+        lines.push_back(line);
+    }
+    return lines;
+}

@@ -1,0 +1,50 @@
+// The platform allocator: every block is tracked with the tag and line the module gives
+// it, so that what is still live at the end can be named. Blocks come zero-filled, which
+// keeps seeded runs repeatable.
+#ifndef DEMO3D_HOST_HEAP_H
+#define DEMO3D_HOST_HEAP_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class FailureInjection;
+
+class Heap {
+public:
+    explicit Heap(FailureInjection& failures);
+    ~Heap();
+    Heap(const Heap&) = delete;
+    Heap& operator=(const Heap&) = delete;
+
+    void* Allocate(uint32_t byteCount);
+    // Records the tag of a block this heap handed out; returns the block unchanged.
+    void* Tag(void* block, const char* unitName, int line);
+    // Null is harmless; a block this heap did not hand out is reported and left alone.
+    void Free(void* block);
+
+    size_t LiveBlocks() const { return blocks.size(); }
+    uint64_t Allocations() const { return allocations; }
+    // Frees of unknown blocks and tags on unknown blocks.
+    uint64_t Misuses() const { return misuses; }
+    // One line per live block, oldest first: its size, tag and line.
+    std::vector<std::string> LiveReport() const;
+
+private:
+    struct Block {
+        uint32_t size;
+        std::string unit;  // copied: the module's strings go away with the module
+        int line;
+        uint64_t serial;
+        bool tagged;
+    };
+
+    FailureInjection& failures;
+    std::unordered_map<void*, Block> blocks;
+    uint64_t allocations = 0;
+    uint64_t misuses = 0;
+};
+
+#endif

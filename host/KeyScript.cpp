@@ -1,0 +1,181 @@
+#include "KeyScript.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "PlatformContract.h"
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    KeyScript::Action action;
+    uint16_t code;
+};
+
+const KeyName kKeyNames[] = {
+    {"0", KeyScript::Action::Key, PLATFORM_KEY_0},
+    {"1", KeyScript::Action::Key, PLATFORM_KEY_1},
+    {"2", KeyScript::Action::Key, PLATFORM_KEY_2},
+    {"3", KeyScript::Action::Key, PLATFORM_KEY_3},
+    {"4", KeyScript::Action::Key, PLATFORM_KEY_4},
+    {"5", KeyScript::Action::Key, PLATFORM_KEY_5},
+    {"6", KeyScript::Action::Key, PLATFORM_KEY_6},
+    {"7", KeyScript::Action::Key, PLATFORM_KEY_7},
+    {"8", KeyScript::Action::Key, PLATFORM_KEY_8},
+    {"9", KeyScript::Action::Key, PLATFORM_KEY_9},
+    {"star", KeyScript::Action::Key, PLATFORM_KEY_STAR},
+    {"pound", KeyScript::Action::Key, PLATFORM_KEY_POUND},
+    {"up", KeyScript::Action::Key, PLATFORM_KEY_UP},
+    {"down", KeyScript::Action::Key, PLATFORM_KEY_DOWN},
+    {"left", KeyScript::Action::Key, PLATFORM_KEY_LEFT},
+    {"right", KeyScript::Action::Key, PLATFORM_KEY_RIGHT},
+    {"select", KeyScript::Action::Key, PLATFORM_KEY_SELECT},
+    {"suspend", KeyScript::Action::Suspend, 0},
+    {"resume", KeyScript::Action::Resume, 0},
+};
+
+std::string Trim(const std::string& text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) {
+        ++first;
+    }
+    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) {
+        --last;
+    }
+    return text.substr(first, last - first);
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// Digits only, in the given base, without overflowing limit.
+bool ParseWhole(const std::string& digits, int base, uint64_t limit, uint64_t* out)
+{
+    if (digits.empty()) {
+        return false;
+    }
+    uint64_t value = 0;
+    for (char c : digits) {
+        int digit;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return false;
+        }
+        if (value > (limit - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) {
+            return false;
+        }
+        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    }
+    *out = value;
+    return true;
+}
+
+bool ParseKey(const std::string& text, KeyScript::Action* action, uint16_t* code, std::string* problem)
+{
+    std::string lower = Lower(text);
+    for (const KeyName& key : kKeyNames) {
+        if (lower == key.name) {
+            *action = key.action;
+            *code = key.code;
+            return true;
+        }
+    }
+    uint64_t value = 0;
+    bool hex = lower.size() > 2 && lower[0] == '0' && lower[1] == 'x';
+    bool number = hex ? ParseWhole(lower.substr(2), 16, UINT64_MAX, &value) : ParseWhole(lower, 10, UINT64_MAX, &value);
+    if (!number) {
+        *problem = "unknown key \"" + text +
+                   "\" (give a code in hex or decimal, or one of 0-9, star, pound, up, down, left, right, select, "
+                   "suspend, resume)";
+        return false;
+    }
+    if (value > 0xFFFF) {
+        *problem = "key code " + text + " does not fit in 16 bits";
+        return false;
+    }
+    *action = KeyScript::Action::Key;
+    *code = static_cast<uint16_t>(value);
+    return true;
+}
+
+}  // namespace
+
+bool KeyScript::Parse(const std::string& text, std::string* error)
+{
+    std::vector<Step> parsed;
+    if (!Trim(text).empty()) {
+        size_t start = 0;
+        for (;;) {
+            size_t comma = text.find(',', start);
+            std::string entry = Trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            std::string where = "bad key script entry \"" + entry + "\": ";
+            if (entry.empty()) {
+                *error = "bad key script: empty entry " + std::to_string(parsed.size() + 1) + " (entries are FRAME:KEY, separated by commas)";
+                return false;
+            }
+            size_t colon = entry.find(':');
+            if (colon == std::string::npos) {
+                *error = where + "expected FRAME:KEY";
+                return false;
+            }
+            std::string frameText = Trim(entry.substr(0, colon));
+            std::string keyText = Trim(entry.substr(colon + 1));
+            Step step{0, Action::Key, 0};
+            if (!ParseWhole(frameText, 10, UINT64_MAX, &step.frame)) {
+                *error = where + "the frame \"" + frameText + "\" is not a whole number of frames";
+                return false;
+            }
+            std::string problem;
+            if (!ParseKey(keyText, &step.action, &step.code, &problem)) {
+                *error = where + problem;
+                return false;
+            }
+            parsed.push_back(step);
+            if (comma == std::string::npos) {
+                break;
+            }
+            start = comma + 1;
+        }
+    }
+    std::stable_sort(parsed.begin(), parsed.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });
+    steps.swap(parsed);
+    next = 0;
+    return true;
+}
+
+const KeyScript::Step* KeyScript::Take(uint64_t framesPresented, bool force)
+{
+    if (next >= steps.size() || (!force && steps[next].frame > framesPresented)) {
+        return nullptr;
+    }
+    return &steps[next++];
+}
+
+std::string KeyScript::Describe(const Step& step)
+{
+    switch (step.action) {
+    case Action::Suspend:
+        return "suspend";
+    case Action::Resume:
+        return "resume";
+    case Action::Key:
+        break;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "key 0x%04X", static_cast<unsigned>(step.code));
+    return code;
+}

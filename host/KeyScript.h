@@ -1,0 +1,45 @@
+// The headless stand-in for a keyboard: "FRAME:KEY,FRAME:KEY,...". Once FRAME frames
+// have been presented, KEY is pressed and released. KEY is a code (hex 0x... or
+// decimal), a key name (0-9, star, pound, up, down, left, right, select) or one of the
+// pseudo-keys suspend and resume, which send those application events instead.
+#ifndef DEMO3D_HOST_KEY_SCRIPT_H
+#define DEMO3D_HOST_KEY_SCRIPT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class KeyScript {
+public:
+    enum class Action { Key, Suspend, Resume };
+
+    struct Step {
+        uint64_t frame;
+        Action action;
+        uint16_t code;  // for Action::Key
+
+        bool operator==(const Step& other) const
+        {
+            return frame == other.frame && action == other.action && code == other.code;
+        }
+    };
+
+    // Replaces the script; false with one line saying what is wrong (and the script
+    // unchanged) when the text is not a valid script. An empty text is an empty script.
+    bool Parse(const std::string& text, std::string* error);
+
+    // In the order they fall due; steps for the same frame keep their written order.
+    const std::vector<Step>& Steps() const { return steps; }
+    bool Done() const { return next >= steps.size(); }
+    // The next step when its frame has been reached, or when force is set and any remain.
+    const Step* Take(uint64_t framesPresented, bool force = false);
+
+    static std::string Describe(const Step& step);
+
+private:
+    std::vector<Step> steps;
+    size_t next = 0;
+};
+
+#endif

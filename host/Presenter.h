@@ -1,0 +1,18 @@
+// Where presented frames go: each presenter sees every frame of the device bitmap, with
+// its 1-based number.
+#ifndef DEMO3D_HOST_PRESENTER_H
+#define DEMO3D_HOST_PRESENTER_H
+
+#include <cstdint>
+
+class Bitmap;
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    virtual void Present(const Bitmap& bitmap, uint64_t frame) = 0;
+    // True once the presenter could not do its work; it has said why on stderr.
+    virtual bool Failed() const { return false; }
+};
+
+#endif
