@@ -28,7 +28,8 @@ void CountedFree(void* block) { std::free(block); }
 
 }  // namespace
 
-void* operator new(std::size_t size)
+// Out of line, all of them, so that no caller sees malloc and free paired with new and delete.
+[[gnu::noinline]] void* operator new(std::size_t size)
 {
     void* block = CountedAllocate(size);
     if (block == nullptr) {
@@ -36,10 +37,9 @@ void* operator new(std::size_t size)
     }
     return block;
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
-// Out of line, so that no caller sees a free paired with this file's operator new.
+[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
 [[gnu::noinline]] void operator delete(void* block) noexcept { CountedFree(block); }
 [[gnu::noinline]] void operator delete[](void* block) noexcept { CountedFree(block); }
 [[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }

@@ -58,6 +58,16 @@ public:
     uint16_t dropInterval;
     Box* cellBox;
     Box* frameBar;
+
+private:
+    static constexpr int kMaxPieceCells = 9;
+
+    // Whether a cell counts as taken: board cells as they are, cells beside or below the
+    // board as walls, cells above it as empty. Never reads outside the board.
+    bool CellFilled(int32_t column, int32_t row) const;
+    // The falling piece's cells in drawing order (mask bits 0 to 8; the vertical bar from
+    // the top; the horizontal bar from the left); returns their count.
+    int PieceCells(int32_t columns[kMaxPieceCells], int32_t rows[kMaxPieceCells]) const;
 };
 
 #endif

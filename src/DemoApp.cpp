@@ -4,10 +4,12 @@
 
 #include "BlockGameScene.h"
 #include "BounceScene.h"
+#include "FlagScene.h"
 #include "GraphicsBinding.h"
 #include "ModelScene.h"
 #include "Platform.h"
 #include "Scene.h"
+#include "SpringScene.h"
 
 namespace {
 
@@ -173,22 +175,32 @@ bool DemoApp::InitGl()
 
 bool DemoApp::BuildPlaylist()
 {
+    // Without memory for the block game the scenes still play, with nothing in front.
+    blockGame = new (std::nothrow) BlockGameScene(this);
+    if (blockGame != nullptr) {
+        blockGame->Init();
+    }
     playlist = new (std::nothrow) PtrList();
     if (playlist == nullptr) {
         return false;
     }
-    // The cube room, the model and the sphere room. A scene that cannot be made, or
-    // whose cell cannot be, is left out; the playlist plays the scenes it has.
-    Scene* rooms[] = {new (std::nothrow) BounceScene(false), new (std::nothrow) ModelScene(),
-                      new (std::nothrow) BounceScene(true)};
-    for (Scene* scene : rooms) {
-        if (scene != nullptr && playlist->Append(scene) == nullptr) {
-            delete scene;
-        }
-    }
+    AppendScene(new (std::nothrow) FlagScene(applet->shell));
+    AppendScene(new (std::nothrow) BounceScene(false));
+    AppendScene(new (std::nothrow) ModelScene());
+    AppendScene(new (std::nothrow) BounceScene(true));
+    AppendScene(new (std::nothrow) SpringScene());
     currentScene = nullptr;
     NextScene();
     return true;
+}
+
+void DemoApp::AppendScene(Scene* scene)
+{
+    // A scene that cannot be made, or whose list cell cannot be made, is left out; the
+    // rest still play.
+    if (scene != nullptr && playlist->Append(scene) == nullptr) {
+        delete scene;
+    }
 }
 
 void DemoApp::RunFrames(void* data)

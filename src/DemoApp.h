@@ -36,6 +36,7 @@ public:
     bool InitEgl();
     bool InitGl();
     bool BuildPlaylist();
+    void AppendScene(Scene* scene);
     static void RunFrames(void* app);
     bool NextScene();
     void StepCamera();

@@ -168,7 +168,9 @@ const PlatformFileTable fileTable = {AddRefFile, ReleaseFile, QueryNothing<Platf
 PlatformFile* OpenFile(PlatformFileManager*, const char* name, int mode)
 {
     FakePlatform& p = *current;
-    p.openedNames.push_back(name != nullptr ? name : "");
+    if (p.recordOpenedNames) {
+        p.openedNames.push_back(name != nullptr ? name : "");
+    }
     if (p.refuseFileOpen || name == nullptr || mode != PLATFORM_FILE_READ) {
         return nullptr;
     }

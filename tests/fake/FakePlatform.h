@@ -64,6 +64,7 @@ public:
     // --- files ---
     std::map<std::string, std::vector<uint8_t>> files;
     std::vector<std::string> openedNames;
+    bool recordOpenedNames = true;  // off where allocations are being counted
 
     // Interface objects handed out and not yet released (the GL and EGL interfaces are
     // counted by their recorders).

@@ -70,6 +70,59 @@ void CaptureGlData(GraphicsCall& call)
     } else if (n == "glDrawElements" && a[2] == GL_UNSIGNED_BYTE && a[3] != 0) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(a[3]);
         call.data.assign(bytes, bytes + a[1]);
+    } else if (n == "glDeleteTextures" && a[1] != 0) {
+        const auto* names = reinterpret_cast<const GLuint*>(a[1]);
+        call.data.assign(names, names + a[0]);
+    }
+}
+
+void CopyVertex(std::vector<int32_t>& out, const RecordingGl::ClientArray& array, intptr_t index)
+{
+    if (array.pointer == nullptr || array.type != GL_FIXED) {
+        return;
+    }
+    intptr_t stride = array.stride != 0 ? array.stride : array.size * static_cast<intptr_t>(sizeof(int32_t));
+    const auto* first = static_cast<const uint8_t*>(array.pointer) + index * stride;
+    for (intptr_t i = 0; i < array.size; ++i) {
+        int32_t value;
+        std::memcpy(&value, first + i * static_cast<intptr_t>(sizeof(int32_t)), sizeof value);
+        out.push_back(value);
+    }
+}
+
+// Follows the client array pointers and, at each draw, copies the drawn vertices.
+void CaptureArrays(GraphicsCall& call, RecordingGl& gl)
+{
+    const std::string& n = call.name;
+    const auto& a = call.args;
+    if (n == "glVertexPointer" || n == "glTexCoordPointer") {
+        RecordingGl::ClientArray& array = n == "glVertexPointer" ? gl.vertexArray : gl.texCoordArray;
+        array.size = a[0];
+        array.type = a[1];
+        array.stride = a[2];
+        array.pointer = reinterpret_cast<const void*>(a[3]);
+        return;
+    }
+    if (!gl.recording) {
+        return;
+    }
+    std::vector<intptr_t> indices;
+    if (n == "glDrawArrays") {
+        for (intptr_t i = 0; i < a[2]; ++i) {
+            indices.push_back(a[1] + i);
+        }
+    } else if (n == "glDrawElements" && a[3] != 0) {
+        for (intptr_t i = 0; i < a[1]; ++i) {
+            if (a[2] == GL_UNSIGNED_BYTE) {
+                indices.push_back(reinterpret_cast<const uint8_t*>(a[3])[i]);
+            } else if (a[2] == GL_UNSIGNED_SHORT) {
+                indices.push_back(reinterpret_cast<const uint16_t*>(a[3])[i]);
+            }
+        }
+    }
+    for (intptr_t index : indices) {
+        CopyVertex(call.vertices, gl.vertexArray, index);
+        CopyVertex(call.texCoords, gl.texCoordArray, index);
     }
 }
 
@@ -108,9 +161,19 @@ template <typename R>
 template <typename... Args>
 R GlRecorder<R>::operator()(Args... args) const
 {
+    // With the log off, calls without results or side effects cost next to nothing,
+    // so that long runs (benchmarks, storms) measure the applet rather than the fake.
+    if constexpr (std::is_same_v<R, void>) {
+        if (!currentGl->recording && std::strcmp(name, "glGenTextures") != 0 &&
+            std::strcmp(name, "glGetIntegerv") != 0 && std::strcmp(name, "glVertexPointer") != 0 &&
+            std::strcmp(name, "glTexCoordPointer") != 0) {
+            return;
+        }
+    }
     GraphicsCall call = MakeCall(name, args...);
     CaptureGlData(call);
     RecordingGl& gl = *currentGl;
+    CaptureArrays(call, gl);
     if constexpr (std::is_same_v<R, void>) {
         GlResult<R>(call, gl);
         if (gl.recording) {

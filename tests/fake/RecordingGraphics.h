@@ -14,6 +14,10 @@ struct GraphicsCall {
     std::string name;
     std::vector<intptr_t> args;  // integers as they are, pointers as addresses
     std::vector<int32_t> data;   // what a pointer argument pointed to, where the fake copies it
+    // Draw calls: the GL_FIXED vertex and texture coordinates of each drawn vertex, in
+    // draw order, read through the last glVertexPointer / glTexCoordPointer.
+    std::vector<int32_t> vertices;
+    std::vector<int32_t> texCoords;
 };
 
 class CallLog {
@@ -46,6 +50,16 @@ public:
     GLuint nextTextureName = 1;
     int references = 1;
     bool recording = true;  // benchmarks switch the log off
+
+    // The client arrays as last pointed at.
+    struct ClientArray {
+        intptr_t size = 0;
+        intptr_t type = 0;
+        intptr_t stride = 0;
+        const void* pointer = nullptr;
+    };
+    ClientArray vertexArray;
+    ClientArray texCoordArray;
 
 private:
     PlatformGl object;

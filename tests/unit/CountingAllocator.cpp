@@ -9,9 +9,8 @@ ArmedAllocator* armed = nullptr;
 
 void* AllocateBlock(std::size_t size, bool mayFail)
 {
-    if (armed != nullptr) {
-        long index = armed->allocations + armed->failures;
-        if (mayFail && index == armed->failAt) {
+    if (armed != nullptr && mayFail) {
+        if (armed->nothrowRequests++ == armed->failAt) {
             ++armed->failures;
             return nullptr;
         }

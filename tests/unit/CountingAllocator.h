@@ -10,8 +10,8 @@
 
 class ArmedAllocator {
 public:
-    // failAt: index (from 0, among the allocations made while armed) of the nothrow
-    // allocation that returns null; -1 for none.
+    // failAt: index (from 0, among the nothrow allocations made while armed) of the
+    // one that returns null; -1 for none.
     explicit ArmedAllocator(long failAt = -1);
     ~ArmedAllocator();
     ArmedAllocator(const ArmedAllocator&) = delete;
@@ -20,6 +20,7 @@ public:
     long allocations = 0;  // blocks handed out while armed
     long frees = 0;        // non-null blocks freed while armed
     long failures = 0;     // allocations refused
+    long nothrowRequests = 0;  // nothrow allocations asked for while armed, refused ones included
     long failAt;
 
     long Live() const { return allocations - frees; }

@@ -1,6 +1,7 @@
 // The armed allocator with the GL recorder's log switched off, so that the live count
 // measures the module's own blocks: without a log to grow, each recorded call's
-// temporaries are freed before the call returns.
+// temporaries are freed before the call returns. The fake's list of opened file names
+// is off for the same reason.
 #ifndef DEMO3D_TESTS_QUIET_ARMED_ALLOCATOR_H
 #define DEMO3D_TESTS_QUIET_ARMED_ALLOCATOR_H
 
@@ -12,8 +13,13 @@ public:
     explicit QuietArmedAllocator(FakePlatform& platform_, long failAt = -1) : platform(platform_), allocator(failAt)
     {
         platform.gl.recording = false;
+        platform.recordOpenedNames = false;
     }
-    ~QuietArmedAllocator() { platform.gl.recording = true; }
+    ~QuietArmedAllocator()
+    {
+        platform.gl.recording = true;
+        platform.recordOpenedNames = true;
+    }
     QuietArmedAllocator(const QuietArmedAllocator&) = delete;
     QuietArmedAllocator& operator=(const QuietArmedAllocator&) = delete;
 

@@ -70,6 +70,8 @@ void DropPlaylist(DemoApp& app)
 TEST(RoomsPlaylistTest, EveryFailedAllocationWhileBuildingLeavesNoNullSceneAndNoLeak)
 {
     FakePlatform platform;
+    // The call logs would grow while the allocator counts.
+    platform.gl.recording = false;
     platform.egl.recording = false;
     AppletRecord* applet = platform.CreateApplet();
     ASSERT_NE(applet, nullptr);
