@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "PlaylistClock.h"
 
 #include <unistd.h>
 
@@ -95,8 +96,8 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         ->check(CLI::IsMember({"virtual", "real"}));
     app.add_option("--frame-ms", options->frameMs, "virtual milliseconds per presented frame (default 16)")
         ->check(WholeNumber(0, 60000));
-    app.add_option("--frames", options->frames, "stop after this many presented frames (default " +
-                                                     std::to_string(HandsetOptions::kDefaultFrames) + ")")
+    app.add_option("--frames", options->frames,
+                   "stop after this many presented frames (default: one full playlist cycle on the virtual clock)")
         ->check(WholeNumber(0, UINT64_MAX));
     app.add_option("--keys", keys, "key script FRAME:KEY,...: KEY is a code (0x... or decimal), 0-9, star, pound, "
                                    "up, down, left, right, select, or suspend/resume");
@@ -131,6 +132,13 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         options->seed = seed;
     }
     options->clock = clock == "real" ? ClockMode::Real : ClockMode::Virtual;
+    if (app.count("--frames") == 0) {
+        // A stopped virtual clock never reaches a flight; estimate the cycle at the
+        // default pace then, as for the real clock.
+        options->frames = PlaylistClock::CycleFrames(
+            options->clock == ClockMode::Virtual && options->frameMs > 0 ? options->frameMs
+                                                                         : HandsetOptions::kDefaultFrameMs);
+    }
     std::string problem;
     if (!options->keys.Parse(keys, &problem)) {
         std::fprintf(stderr, "handset: %s\n", problem.c_str());

@@ -11,8 +11,6 @@
 #include "KeyScript.h"
 
 struct HandsetOptions {
-    // How many presented frames a run lasts unless --frames says otherwise.
-    static constexpr uint64_t kDefaultFrames = 300;
     static constexpr uint32_t kDefaultWidth = 240;
     static constexpr uint32_t kDefaultHeight = 320;
     static constexpr uint32_t kDefaultFrameMs = 16;
@@ -25,7 +23,7 @@ struct HandsetOptions {
     uint64_t seed = 0;
     ClockMode clock = ClockMode::Virtual;
     uint32_t frameMs = kDefaultFrameMs;
-    uint64_t frames = kDefaultFrames;
+    uint64_t frames = 0;  // unless --frames says otherwise: one full playlist cycle
     KeyScript keys;
     std::string shotsFolder;  // empty: no snapshots
     uint64_t shotEvery = kDefaultShotEvery;
