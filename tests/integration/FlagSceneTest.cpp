@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,21 +104,50 @@ struct Probe {
     Rgb colour;
 };
 
-// Mean colour of the flag's region [along0, along1] x [up0, up1], sampled on its surface.
-void MeanColour(const RgbImage& image, double along0, double along1, double up0, double up1, int frames, double* red,
-                double* blue)
+// The same run with the module in a folder without the texture: the flag is not drawn,
+// and what is left is the block game in front of it (the flag draws no random numbers,
+// so the game plays the same with or without it). A pixel that is not the clear colour
+// there is covered by the game and says nothing about the flag.
+RgbImage WithoutTheFlag(int frame)
+{
+    TempFolder applet;
+    std::string module = applet.File("demo3d.so");
+    std::filesystem::copy_file(DEMO3D_MODULE, module);
+    HandsetResult run = RunHandset({module, "--seed", "1", "--clock", "virtual", "--strict", "--stats", "--frames",
+                                    std::to_string(frame), "--shots", applet.Path(), "--every", std::to_string(frame)});
+    RgbImage image;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+    EXPECT_TRUE(ReadPng(applet.File(name), &image));
+    return image;
+}
+
+bool Covered(const RgbImage& withoutFlag, const ScreenPoint& s)
+{
+    return !withoutFlag.At(static_cast<uint32_t>(s.x), static_cast<uint32_t>(s.y)).Near(kClearGrey, kRgb565Tolerance);
+}
+
+// Mean colour of the flag's region [along0, along1] x [up0, up1], sampled on its surface
+// where the block game does not cover it.
+void MeanColour(const RgbImage& image, const RgbImage& withoutFlag, double along0, double along1, double up0,
+                double up1, int frames, double* red, double* blue)
 {
     double sumRed = 0, sumBlue = 0;
     int count = 0;
     for (int i = 0; i <= 10; ++i) {
         for (int j = 0; j <= 10; ++j) {
             ScreenPoint s = Project(FlagPoint(along0 + (along1 - along0) * i / 10, up0 + (up1 - up0) * j / 10, frames));
+            if (Covered(withoutFlag, s)) {
+                continue;
+            }
             Rgb colour = image.At(static_cast<uint32_t>(s.x), static_cast<uint32_t>(s.y));
             sumRed += colour.red;
             sumBlue += colour.blue;
             ++count;
         }
     }
+    ASSERT_GT(count, 60) << "most of the region is in view";
     *red = sumRed / count;
     *blue = sumBlue / count;
 }
@@ -135,6 +165,8 @@ TEST(FlagScene, TheFlagStandsUprightInRedWhiteAndBlue)
     ASSERT_TRUE(ReadPng(shots.File("frame-000030.png"), &image));
     ASSERT_EQ(image.width, kWidth);
     ASSERT_EQ(image.height, kHeight);
+    RgbImage withoutFlag = WithoutTheFlag(frame);
+    ASSERT_EQ(withoutFlag.width, kWidth);
 
     // Stripe centres right of the canton, and one below it: red top and bottom, white
     // between, the canton reaching down over seven stripes only.
@@ -148,26 +180,35 @@ TEST(FlagScene, TheFlagStandsUprightInRedWhiteAndBlue)
         {"bottom stripe at the fly", 0.9, StripeCentre(12), kRed},
         {"twelfth stripe", 0.6, StripeCentre(11), kWhite},
     };
+    int checked = 0;
     for (const Probe& probe : probes) {
         ScreenPoint s = Project(FlagPoint(probe.along, probe.up, frame));
         ASSERT_LT(static_cast<uint32_t>(s.x), kWidth) << probe.what;
         ASSERT_LT(static_cast<uint32_t>(s.y), kHeight) << probe.what;
+        if (Covered(withoutFlag, s)) {
+            continue;
+        }
+        ++checked;
         Rgb seen = image.At(static_cast<uint32_t>(s.x), static_cast<uint32_t>(s.y));
         EXPECT_TRUE(seen.Near(probe.colour, kTolerance))
             << probe.what << " at (" << s.x << ", " << s.y << "): " << seen << ", expected " << probe.colour;
     }
+    EXPECT_GE(checked, 5) << "too few stripe probes in view";
 
     // The canton, blue with white stars, at the top by the hoist; the same place at the
     // bottom holds red and white stripes only.
     double red = 0, blue = 0;
-    MeanColour(image, 0.03, 0.37, 0.5, 0.97, frame, &red, &blue);
+    MeanColour(image, withoutFlag, 0.03, 0.37, 0.5, 0.97, frame, &red, &blue);
     EXPECT_GT(blue, red + 25) << "canton: mean red " << red << ", blue " << blue;
-    MeanColour(image, 0.03, 0.37, 0.03, 0.5, frame, &red, &blue);
+    MeanColour(image, withoutFlag, 0.03, 0.37, 0.03, 0.5, frame, &red, &blue);
     EXPECT_GT(red, blue + 25) << "below the canton: mean red " << red << ", blue " << blue;
 
     // Outside the flag, above and below it, the clear colour.
     for (double up : {-0.3, 1.3}) {
         ScreenPoint s = Project(FlagPoint(0.5, up, frame));
+        if (Covered(withoutFlag, s)) {
+            continue;
+        }
         Rgb seen = image.At(static_cast<uint32_t>(s.x), static_cast<uint32_t>(s.y));
         EXPECT_TRUE(seen.Near(kClearGrey, kRgb565Tolerance)) << "off the flag at " << up << ": " << seen;
     }
@@ -197,17 +238,35 @@ TEST(FlagScene, WithoutTheTextureFileTheAppletKeepsRunningAndLeaksNothing)
     EXPECT_EQ(run.Stat("live_blocks"), 0u) << run.LastLine();
     EXPECT_EQ(run.Stat("live_objects"), 0u) << run.LastLine();
 
-    // Frames went on being presented; where the flag would be there is only the clear
-    // colour.
+    // Frames went on being presented, and nowhere on screen is there a pixel of the
+    // flag's red or white: the flag was not drawn (the block game's lit colours are
+    // never those exact texture colours).
     RgbImage image;
     ASSERT_TRUE(ReadPng(applet.File("frame-000090.png"), &image));
-    for (double along : {0.1, 0.5, 0.9}) {
-        for (double up : {0.1, 0.5, 0.9}) {
-            ScreenPoint s = Project(FlagPoint(along, up, frame));
-            Rgb seen = image.At(static_cast<uint32_t>(s.x), static_cast<uint32_t>(s.y));
-            EXPECT_TRUE(seen.Near(kClearGrey, kRgb565Tolerance)) << "(" << along << ", " << up << "): " << seen;
+    ASSERT_EQ(image.width, kWidth);
+    size_t flagPixels = 0;
+    for (uint32_t y = 0; y < image.height; ++y) {
+        for (uint32_t x = 0; x < image.width; ++x) {
+            Rgb seen = image.At(x, y);
+            flagPixels += seen.Near(kRed, 2) || seen.Near(kWhite, 2) ? 1 : 0;
         }
     }
+    EXPECT_EQ(flagPixels, 0u);
+    // The same run with the texture shows plenty of them.
+    TempFolder shots;
+    HandsetResult withFlag = RunDemo({"--frames", std::to_string(frame), "--shots", shots.Path(), "--every",
+                                      std::to_string(frame)});
+    ASSERT_EQ(withFlag.exitCode, 0) << withFlag.err;
+    RgbImage reference;
+    ASSERT_TRUE(ReadPng(shots.File("frame-000090.png"), &reference));
+    size_t referenceFlagPixels = 0;
+    for (uint32_t y = 0; y < reference.height; ++y) {
+        for (uint32_t x = 0; x < reference.width; ++x) {
+            Rgb seen = reference.At(x, y);
+            referenceFlagPixels += seen.Near(kRed, 2) || seen.Near(kWhite, 2) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(referenceFlagPixels, 1000u);
 }
 
 }  // namespace
