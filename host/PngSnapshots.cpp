@@ -33,16 +33,25 @@ std::string PngSnapshots::FileName(uint64_t frame)
     return name;
 }
 
-bool PngSnapshots::Write(const Bitmap& bitmap, const std::string& path, std::string* error)
+bool PngSnapshots::WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t height, const std::string& path,
+                               std::string* error)
 {
-    std::vector<uint8_t> rgb(static_cast<size_t>(bitmap.Width()) * bitmap.Height() * 3);
-    for (uint32_t row = 0; row < bitmap.Height(); ++row) {
-        bitmap.RowAsRgb8(row, rgb.data() + static_cast<size_t>(row) * bitmap.Width() * 3);
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    uint8_t* out = rgb.data();
+    for (size_t index = 0; index < static_cast<size_t>(width) * height; ++index) {
+        uint32_t pixel = pixels[index];
+        uint32_t red = (pixel >> 11) & 0x1F;
+        uint32_t green = (pixel >> 5) & 0x3F;
+        uint32_t blue = pixel & 0x1F;
+        // As Bitmap::RowAsRgb8: replicating the top bits maps full scale to 255.
+        *out++ = static_cast<uint8_t>((red << 3) | (red >> 2));
+        *out++ = static_cast<uint8_t>((green << 2) | (green >> 4));
+        *out++ = static_cast<uint8_t>((blue << 3) | (blue >> 2));
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = bitmap.Width();
-    image.height = bitmap.Height();
+    image.width = width;
+    image.height = height;
     image.format = PNG_FORMAT_RGB;
     if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
         *error = image.message;
@@ -50,6 +59,11 @@ bool PngSnapshots::Write(const Bitmap& bitmap, const std::string& path, std::str
         return false;
     }
     return true;
+}
+
+bool PngSnapshots::Write(const Bitmap& bitmap, const std::string& path, std::string* error)
+{
+    return WriteRgb565(bitmap.Pixels().data(), bitmap.Width(), bitmap.Height(), path, error);
 }
 
 void PngSnapshots::Present(const Bitmap& bitmap, uint64_t frame)

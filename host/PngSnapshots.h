@@ -2,6 +2,7 @@
 #ifndef DEMO3D_HOST_PNG_SNAPSHOTS_H
 #define DEMO3D_HOST_PNG_SNAPSHOTS_H
 
+#include <cstdint>
 #include <string>
 
 #include "Presenter.h"
@@ -19,6 +20,9 @@ public:
     static std::string FileName(uint64_t frame);
     // Writes the bitmap as an 8-bit RGB PNG file; false with the reason in error.
     static bool Write(const Bitmap& bitmap, const std::string& path, std::string* error);
+    // The same for RGB565 pixels, rows top-down.
+    static bool WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t height, const std::string& path,
+                            std::string* error);
 
 private:
     std::string folder;

@@ -11,6 +11,8 @@ class Presenter {
 public:
     virtual ~Presenter() = default;
     virtual void Present(const Bitmap& bitmap, uint64_t frame) = 0;
+    // The run is over: finish whatever is still pending. Failed() is final after this.
+    virtual void Finish() {}
     // True once the presenter could not do its work; it has said why on stderr.
     virtual bool Failed() const { return false; }
 };
