@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "Display.h"
 #include "PlaylistTracker.h"
@@ -21,6 +23,19 @@ const char* const ContactSheet::kTileNames[kTiles] = {"flag", "cubes", "model", 
 ContactSheet::ContactSheet(std::string path_, const PlaylistTracker& tracker_, uint32_t frameMs_)
     : path(std::move(path_)), tracker(tracker_), frameMs(frameMs_)
 {
+}
+
+bool ContactSheet::Prepare()
+{
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+        std::fprintf(stderr, "handset: cannot write the contact sheet %s: there is no folder %s\n", path.c_str(),
+                     folder.c_str());
+        failed = true;
+        return false;
+    }
+    return true;
 }
 
 uint32_t ContactSheet::SheetWidth(uint32_t frameWidth) { return kColumns * frameWidth + (kColumns - 1) * kGap; }

@@ -30,6 +30,9 @@ public:
 
     ContactSheet(std::string path, const PlaylistTracker& tracker, uint32_t frameMs);
 
+    // Whether the sheet's folder is there, so that a long run does not end in a sheet
+    // that cannot be written; false (and said why) when it is not.
+    bool Prepare();
     void Present(const Bitmap& bitmap, uint64_t frame) override;
     // Writes the sheet once every tile is there; otherwise says which are missing.
     void Finish() override;

@@ -224,10 +224,14 @@ void Handset::PlayFrames()
             continue;
         }
         // Nothing is armed, so no frame can come; the next scripted step is all that can
-        // still happen (a resume after a suspend, say), or what the person at the window does.
-        if (const KeyScript::Step* step = options.keys.Take(presented, true)) {
-            Deliver(*step, true);
-            continue;
+        // still happen (a resume after a suspend, say). In a window where the applet is
+        // suspended, the person says when it goes on.
+        bool personDecides = window != nullptr && control.Suspended();
+        if (!personDecides) {
+            if (const KeyScript::Step* step = options.keys.Take(presented, true)) {
+                Deliver(*step, true);
+                continue;
+            }
         }
         if (window == nullptr || !TakeUserInput(true)) {
             return;
@@ -306,6 +310,9 @@ bool Handset::PreparePresenters()
         return false;
     }
     if (recorder != nullptr && !recorder->Start()) {
+        return false;
+    }
+    if (contactSheet != nullptr && !contactSheet->Prepare()) {
         return false;
     }
     if (keyLog != nullptr && !keyLog->Open()) {

@@ -129,6 +129,15 @@ TEST(ContactSheet, ARunThatEndsEarlyWritesNoneAndSaysWhatIsMissing)
     EXPECT_FALSE(std::filesystem::exists(folder.File("sheet.png")));
 }
 
+TEST(ContactSheet, AFolderThatIsNotThereFailsTheRunAtOnce)
+{
+    TempFolder folder;
+    HandsetResult run = RunDemo({"--contact-sheet", folder.File("missing/sheet.png")});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, "there is no folder " + folder.File("missing"))) << run.err;
+    EXPECT_EQ(run.Stat("frames"), 0u) << run.out;
+}
+
 // Frames counted by decoding the whole stream.
 struct Probe {
     uint64_t frames = 0;

@@ -106,7 +106,8 @@ private:
 // A handset in a window, running while the test types and looks.
 class WindowedHandset {
 public:
-    WindowedHandset(const std::string& display, std::vector<std::string> extra)
+    // Run in the folder given, where its screenshots go.
+    WindowedHandset(const std::string& display, const std::string& folder, std::vector<std::string> extra)
     {
         std::string outPath = outputs.File("stdout");
         std::string errPath = outputs.File("stderr");
@@ -127,6 +128,9 @@ public:
             }
             argv.push_back(nullptr);
             PrepareEnvironment({{"DISPLAY", display}});
+            if (chdir(folder.c_str()) != 0) {
+                _exit(127);
+            }
             alarm(kHandsetTimeoutSeconds);
             execv(argv[0], argv.data());
             _exit(127);
@@ -308,7 +312,7 @@ TEST_F(WindowTest, ShowsTheHeadlessSnapshotScaledOnTheScreen)
     ASSERT_TRUE(ReadPng(folder.File("headless/" + PngName(kFrame)), &snapshot));
 
     // Suspended after that frame, the window keeps showing it until Esc.
-    WindowedHandset handset(server->display, {"--scale", std::to_string(kScale), "--keys", std::to_string(kFrame) + ":suspend"});
+    WindowedHandset handset(server->display, folder.Path(), {"--scale", std::to_string(kScale), "--keys", std::to_string(kFrame) + ":suspend"});
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
@@ -342,7 +346,7 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
     TempFolder folder;
     std::string keyLog = folder.File("keys.txt");
     std::string shots = folder.File("window");
-    WindowedHandset handset(server->display,
+    WindowedHandset handset(server->display, folder.Path(),
                             {"--keys", "45:suspend", "--save-keys", keyLog, "--shots", shots, "--every", "9"});
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
@@ -351,6 +355,17 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
     Geometry geometry = GeometryOf(window);
     EXPECT_EQ(geometry.width, 480);
     EXPECT_EQ(geometry.height, 640);
+
+    // F12: the frame on show, as the snapshot of that frame, in the handset's folder.
+    ASSERT_EQ(X({"xdotool", "key", "F12"}).exitCode, 0);
+    std::string screenshot = folder.File("screenshot-000045.png");
+    auto shotUntil = steady_clock::now() + kPatience;
+    while (!Contains(handset.Err(), "screenshot of frame 45 written to " + screenshot) &&
+           steady_clock::now() < shotUntil) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_TRUE(Contains(handset.Err(), "screenshot of frame 45 written to " + screenshot)) << handset.Err();
+    EXPECT_EQ(ReadWholeFile(screenshot), ReadWholeFile(shots + "/" + PngName(45)));
 
     // p resumes what the script suspended; losing the focus suspends, regaining it resumes.
     ASSERT_EQ(X({"xdotool", "key", "p"}).exitCode, 0);
