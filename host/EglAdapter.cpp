@@ -1,8 +1,11 @@
 #include "EglAdapter.h"
 
 #include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "Display.h"
 #include "FailureInjection.h"
@@ -18,12 +21,38 @@ std::string Hex(EGLint error)
     return text;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DEMO3D_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEMO3D_LEAK_CHECKED 1
+#endif
+#endif
+
+// Mesa unloads its driver when the display is terminated, and what the driver still
+// holds then looks leaked, with no library left to name it by. Under the leak checker the
+// loaded drivers stay resident, so their memory stays reachable.
+void KeepMesaDriversLoaded()
+{
+#ifdef DEMO3D_LEAK_CHECKED
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
 }  // namespace
 
 // The table is built from the one list of EGL functions: every name resolves to Mesa's
-// function unless the adapter's namespace declares its own entry of that name.
+// function unless the adapter's namespace declares its own entry of that name (so some
+// of these go unused).
 namespace mesa_entries {
-#define DEMO3D_MESA_ENTRY(ret, name, params, args) constexpr ret(EGLAPIENTRY* name) params = &::name;
+#define DEMO3D_MESA_ENTRY(ret, name, params, args) [[maybe_unused]] constexpr ret(EGLAPIENTRY* name) params = &::name;
 DEMO3D_EGL_FUNCTIONS(DEMO3D_MESA_ENTRY)
 #undef DEMO3D_MESA_ENTRY
 }  // namespace mesa_entries
@@ -161,6 +190,7 @@ EGLBoolean EglAdapter::Initialize(EGLDisplay display, EGLint* major, EGLint* min
         NoteMesaFailure("Mesa could not initialise EGL");
         return EGL_FALSE;
     }
+    KeepMesaDriversLoaded();
     return EGL_TRUE;
 }
 
