@@ -100,6 +100,7 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         ->check(WholeNumber(0, UINT64_MAX));
     app.add_option("--keys", keys, "key script FRAME:KEY,...: KEY is a code (0x... or decimal), 0-9, star, pound, "
                                    "up, down, left, right, select, or suspend/resume");
+    app.add_flag("--log-keys", options->logKeys, "say on stderr at which frame each scripted step is delivered");
     app.add_option("--shots", options->shotsFolder, "write PNG snapshots into this folder");
     app.add_option("--every", options->shotEvery, "a snapshot every N-th frame (default 100)")
         ->check(WholeNumber(1, UINT64_MAX));

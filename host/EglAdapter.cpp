@@ -235,13 +235,8 @@ EGLBoolean EglAdapter::GetConfigs(EGLDisplay display, EGLConfig* configs, EGLint
 
     // The applet takes the first configuration, so the one that suits a window (here a
     // pbuffer in the bitmap's place) goes first; the rest follow in Mesa's order.
-    const EGLint suitsWindow[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-                                  EGL_RED_SIZE,     1,               EGL_GREEN_SIZE,      1,
-                                  EGL_BLUE_SIZE,    1,               EGL_DEPTH_SIZE,      1,
-                                  EGL_NONE};
-    EGLConfig preferred = nullptr;
-    EGLint chosen = 0;
-    if (::eglChooseConfig(display, suitsWindow, &preferred, 1, &chosen) && chosen == 1) {
+    EGLConfig preferred = PreferredConfig(display);
+    if (preferred != nullptr) {
         std::vector<EGLConfig> ordered{preferred};
         for (EGLConfig config : all) {
             if (config != preferred) {
@@ -258,6 +253,37 @@ EGLBoolean EglAdapter::GetConfigs(EGLDisplay display, EGLConfig* configs, EGLint
     }
     *count = given;
     return EGL_TRUE;
+}
+
+EGLConfig EglAdapter::PreferredConfig(EGLDisplay display)
+{
+    const EGLint suitsWindow[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
+                                  EGL_RED_SIZE,     1,               EGL_GREEN_SIZE,      1,
+                                  EGL_BLUE_SIZE,    1,               EGL_DEPTH_SIZE,      1,
+                                  EGL_NONE};
+    EGLint count = 0;
+    if (!::eglChooseConfig(display, suitsWindow, nullptr, 0, &count) || count <= 0) {
+        return nullptr;
+    }
+    std::vector<EGLConfig> suitable(static_cast<size_t>(count));
+    if (!::eglChooseConfig(display, suitsWindow, suitable.data(), count, &count) || count <= 0) {
+        return nullptr;
+    }
+    // EGL ranks the deepest colour first; a configuration with the bitmap's own channel
+    // sizes renders what the handset's screen would show, and reads back exactly.
+    for (EGLint index = 0; index < count; ++index) {
+        EGLConfig config = suitable[static_cast<size_t>(index)];
+        EGLint red = 0;
+        EGLint green = 0;
+        EGLint blue = 0;
+        ::eglGetConfigAttrib(display, config, EGL_RED_SIZE, &red);
+        ::eglGetConfigAttrib(display, config, EGL_GREEN_SIZE, &green);
+        ::eglGetConfigAttrib(display, config, EGL_BLUE_SIZE, &blue);
+        if (red == Bitmap::kRedBits && green == Bitmap::kGreenBits && blue == Bitmap::kBlueBits) {
+            return config;
+        }
+    }
+    return suitable[0];
 }
 
 EGLSurface EglAdapter::CreateTiedSurface(EGLDisplay display, EGLConfig config, Bitmap& bitmap, const char* kind)
@@ -366,13 +392,21 @@ EGLBoolean EglAdapter::MakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurfa
 
 bool EglAdapter::ReadBack(EGLDisplay display, EGLSurface surface, Bitmap& bitmap)
 {
-    if (::eglGetCurrentDisplay() != display || ::eglGetCurrentSurface(EGL_READ) != surface) {
+    if (::eglGetCurrentSurface(EGL_READ) != surface) {
         return false;
     }
     EGLint width = 0;
     EGLint height = 0;
-    if (!::eglQuerySurface(display, surface, EGL_WIDTH, &width) ||
-        !::eglQuerySurface(display, surface, EGL_HEIGHT, &height) || width <= 0 || height <= 0) {
+    auto tied = surfaces.find(surface);
+    if (tied != surfaces.end()) {
+        // Its size is known; asking Mesa every frame would only crowd a trace.
+        width = static_cast<EGLint>(tied->second.bitmap->Width());
+        height = static_cast<EGLint>(tied->second.bitmap->Height());
+    } else if (::eglGetCurrentDisplay() != display || !::eglQuerySurface(display, surface, EGL_WIDTH, &width) ||
+               !::eglQuerySurface(display, surface, EGL_HEIGHT, &height)) {
+        return false;
+    }
+    if (width <= 0 || height <= 0) {
         return false;
     }
     readBuffer.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);

@@ -32,16 +32,21 @@ TEST_F(EglAdapterTest, AWindowFrameArrivesInTheBitmapTopDown)
     EGLint count = 1;
     ASSERT_TRUE(egl.eglGetConfigs(eglDisplay, &config, 1, &count));
     ASSERT_EQ(count, 1);
-    // The first configuration suits the window.
-    EGLint surfaces = 0, renderable = 0, depth = 0, red = 0;
+    // The first configuration suits the window, in the bitmap's own format (Mesa's
+    // llvmpipe offers RGB565).
+    EGLint surfaces = 0, renderable = 0, depth = 0, red = 0, green = 0, blue = 0;
     egl.eglGetConfigAttrib(eglDisplay, config, EGL_SURFACE_TYPE, &surfaces);
     egl.eglGetConfigAttrib(eglDisplay, config, EGL_RENDERABLE_TYPE, &renderable);
     egl.eglGetConfigAttrib(eglDisplay, config, EGL_DEPTH_SIZE, &depth);
     egl.eglGetConfigAttrib(eglDisplay, config, EGL_RED_SIZE, &red);
+    egl.eglGetConfigAttrib(eglDisplay, config, EGL_GREEN_SIZE, &green);
+    egl.eglGetConfigAttrib(eglDisplay, config, EGL_BLUE_SIZE, &blue);
     EXPECT_NE(surfaces & EGL_PBUFFER_BIT, 0);
     EXPECT_NE(renderable & EGL_OPENGL_ES_BIT, 0);
     EXPECT_GT(depth, 0);
-    EXPECT_GT(red, 0);
+    EXPECT_EQ(red, 5);
+    EXPECT_EQ(green, 6);
+    EXPECT_EQ(blue, 5);
 
     PlatformBitmap* face = bitmap->Face();
     void* window = nullptr;

@@ -94,12 +94,22 @@ INSTANTIATE_TEST_SUITE_P(Runs, HandsetStats,
                                            StatsCase{{"--frames", "50", "--frame-ms", "10"}, 54, 10},
                                            StatsCase{{"--frames", "20", "--frame-ms", "0"}, 27, 0}));
 
-TEST(HandsetRun, KeysAndPseudoKeysAreDelivered)
+TEST(HandsetRun, ScriptedStepsArriveBetweenBatchesOnceTheirFrameIsReached)
 {
-    HandsetResult run = RunDemo({"--frames", "120", "--keys", "10:star,20:0xE031,30:left,40:suspend,60:resume,80:5"});
+    HandsetResult run =
+        RunDemo({"--frames", "120", "--log-keys", "--keys", "10:star,20:0xE031,30:left,40:suspend,60:resume,80:5"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_GE(run.Stat("frames"), 120u);
-    EXPECT_EQ(run.Stat("frames"), 9 * run.Stat("batches"));
+    // Suspended, the applet arms nothing, so the resume comes at once rather than never.
+    EXPECT_EQ(run.ErrLines(), (std::vector<std::string>{
+                                  "handset: frame 18: key 0xE02B",
+                                  "handset: frame 27: key 0xE031",
+                                  "handset: frame 36: key 0xE033",
+                                  "handset: frame 45: suspend",
+                                  "handset: frame 45: resume",
+                                  "handset: frame 81: key 0xE026",
+                              }));
+    EXPECT_EQ(run.Stat("frames"), 126u);
+    EXPECT_EQ(run.Stat("batches"), 14u);
     ExpectNothingLeft(run);
 }
 
