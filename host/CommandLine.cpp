@@ -104,7 +104,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
     app.add_option("--shots", options->shotsFolder, "write PNG snapshots into this folder");
     app.add_option("--every", options->shotEvery, "a snapshot every N-th frame (default 100)")
         ->check(WholeNumber(1, UINT64_MAX));
-    app.add_flag("--stats", options->stats, "print a statistics line last");
+    app.add_flag("--stats", options->stats,
+                 "print statistics last: a line per playlist scene shown, then the run's line (GL calls then go "
+                 "through counting wrappers)");
     app.add_flag("--strict", options->strict, "exit 1 when platform blocks or interface objects leak");
     app.add_option("--fail-alloc", options->failAllocation, "make the N-th platform allocation fail")
         ->check(WholeNumber(1, UINT64_MAX));

@@ -136,10 +136,11 @@ std::string Statistics::Line(const Totals& totals) const
     for (const Tally& scene : scenes) {
         all.Add(scene);
     }
-    std::snprintf(line, sizeof line, " gl_calls_per_frame=%.1f applet_host_share=%s share_samples=%llu startup_ms=%s%s",
+    std::string startup = startupMs < 0 ? "n/a" : std::to_string(static_cast<long long>(startupMs + 0.5));
+    std::snprintf(line, sizeof line,
+                  " gl_calls_per_frame=%.1f applet_host_share=%s share_samples=%llu startup_ms=%s gl_table=counting",
                   PerFrame(all.glCalls, all.frames), Share(all).c_str(), static_cast<unsigned long long>(all.samples),
-                  startupMs < 0 ? "n/a" : std::to_string(static_cast<long long>(startupMs + 0.5)).c_str(),
-                  " gl_table=counting");
+                  startup.c_str());
     return text + line;
 }
 
