@@ -46,6 +46,27 @@ bool ParseSize(const std::string& text, uint32_t* width, uint32_t* height)
     return true;
 }
 
+// Digits only, from low to high: CLI11 alone would read "-5" into an unsigned option as
+// a huge number and let a too-large one wrap.
+CLI::Validator WholeNumber(uint64_t low, uint64_t high)
+{
+    std::string range = std::to_string(low) + " to " + std::to_string(high);
+    return CLI::Validator(
+        [low, high, range](std::string& text) -> std::string {
+            std::string problem = "\"" + text + "\" is not a whole number from " + range;
+            if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) {
+                return problem;
+            }
+            // 20 digits may still overflow 64 bits: compare as text against the maximum.
+            if (text.size() == 20 && text > std::to_string(UINT64_MAX)) {
+                return problem;
+            }
+            uint64_t value = std::stoull(text);
+            return value < low || value > high ? problem : std::string();
+        },
+        "N");
+}
+
 CommandLineOutcome UsageError(const std::string& message)
 {
     std::fprintf(stderr, "handset: %s (see --help)\n", message.c_str());
@@ -57,6 +78,8 @@ CommandLineOutcome UsageError(const std::string& message)
 CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOptions* options)
 {
     CLI::App app{"The stand-in handset: loads an applet module and plays its platform on Mesa, headless.", "handset"};
+    // A repeated option takes its last value, so a script can override what it was given.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string module;
     std::string size;
     std::string clock = "virtual";
@@ -66,25 +89,28 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
 
     app.add_option("MODULE", module, "the applet module (default: applet/demo3d.so beside the program)");
     app.add_option("--size", size, "device bitmap size WxH (default 240x320)");
-    app.add_option("--seed", seed, "seed for the applet's random bytes (default: from the operating system)");
+    app.add_option("--seed", seed, "seed for the applet's random bytes (default: from the operating system)")
+        ->check(WholeNumber(0, UINT64_MAX));
     app.add_option("--clock", clock, "virtual: uptime advances --frame-ms per frame; real: the wall clock")
         ->check(CLI::IsMember({"virtual", "real"}));
     app.add_option("--frame-ms", options->frameMs, "virtual milliseconds per presented frame (default 16)")
-        ->check(CLI::Range(0u, 60000u));
+        ->check(WholeNumber(0, 60000));
     app.add_option("--frames", options->frames, "stop after this many presented frames (default " +
-                                                     std::to_string(HandsetOptions::kDefaultFrames) + ")");
+                                                     std::to_string(HandsetOptions::kDefaultFrames) + ")")
+        ->check(WholeNumber(0, UINT64_MAX));
     app.add_option("--keys", keys, "key script FRAME:KEY,...: KEY is a code (0x... or decimal), 0-9, star, pound, "
                                    "up, down, left, right, select, or suspend/resume");
+    app.add_flag("--log-keys", options->logKeys, "say on stderr at which frame each scripted step is delivered");
     app.add_option("--shots", options->shotsFolder, "write PNG snapshots into this folder");
     app.add_option("--every", options->shotEvery, "a snapshot every N-th frame (default 100)")
-        ->check(CLI::Range(uint64_t{1}, uint64_t{UINT64_MAX}));
+        ->check(WholeNumber(1, UINT64_MAX));
     app.add_flag("--stats", options->stats, "print a statistics line last");
     app.add_flag("--strict", options->strict, "exit 1 when platform blocks or interface objects leak");
     app.add_option("--fail-alloc", options->failAllocation, "make the N-th platform allocation fail")
-        ->check(CLI::Range(uint64_t{1}, uint64_t{UINT64_MAX}));
+        ->check(WholeNumber(1, UINT64_MAX));
     app.add_option("--refuse", refusals, "refuse a platform service (repeatable)")
         ->check(CLI::IsMember(FailureInjection::RefusalNames()))
-        ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
     try {

@@ -30,6 +30,7 @@ struct HandsetOptions {
     std::string shotsFolder;  // empty: no snapshots
     uint64_t shotEvery = kDefaultShotEvery;
     bool stats = false;
+    bool logKeys = false;
     bool strict = false;
     uint64_t failAllocation = 0;  // 0: none
     std::vector<Refusal> refusals;

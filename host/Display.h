@@ -13,7 +13,11 @@ class NativeWindow;
 
 class Bitmap : public InterfaceObject {
 public:
+    // RGB565: five bits of red, six of green, five of blue.
     static constexpr uint32_t kDepth = 16;
+    static constexpr int kRedBits = 5;
+    static constexpr int kGreenBits = 6;
+    static constexpr int kBlueBits = 5;
 
     Bitmap(ObjectCensus& census, FailureInjection& failures, uint32_t width, uint32_t height);
 

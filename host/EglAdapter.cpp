@@ -1,8 +1,11 @@
 #include "EglAdapter.h"
 
 #include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "Display.h"
 #include "FailureInjection.h"
@@ -18,12 +21,38 @@ std::string Hex(EGLint error)
     return text;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DEMO3D_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEMO3D_LEAK_CHECKED 1
+#endif
+#endif
+
+// Mesa unloads its driver when the display is terminated, and what the driver still
+// holds then looks leaked, with no library left to name it by. Under the leak checker the
+// loaded drivers stay resident, so their memory stays reachable.
+void KeepMesaDriversLoaded()
+{
+#ifdef DEMO3D_LEAK_CHECKED
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
 }  // namespace
 
 // The table is built from the one list of EGL functions: every name resolves to Mesa's
-// function unless the adapter's namespace declares its own entry of that name.
+// function unless the adapter's namespace declares its own entry of that name (so some
+// of these go unused).
 namespace mesa_entries {
-#define DEMO3D_MESA_ENTRY(ret, name, params, args) constexpr ret(EGLAPIENTRY* name) params = &::name;
+#define DEMO3D_MESA_ENTRY(ret, name, params, args) [[maybe_unused]] constexpr ret(EGLAPIENTRY* name) params = &::name;
 DEMO3D_EGL_FUNCTIONS(DEMO3D_MESA_ENTRY)
 #undef DEMO3D_MESA_ENTRY
 }  // namespace mesa_entries
@@ -161,6 +190,7 @@ EGLBoolean EglAdapter::Initialize(EGLDisplay display, EGLint* major, EGLint* min
         NoteMesaFailure("Mesa could not initialise EGL");
         return EGL_FALSE;
     }
+    KeepMesaDriversLoaded();
     return EGL_TRUE;
 }
 
@@ -205,13 +235,8 @@ EGLBoolean EglAdapter::GetConfigs(EGLDisplay display, EGLConfig* configs, EGLint
 
     // The applet takes the first configuration, so the one that suits a window (here a
     // pbuffer in the bitmap's place) goes first; the rest follow in Mesa's order.
-    const EGLint suitsWindow[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-                                  EGL_RED_SIZE,     1,               EGL_GREEN_SIZE,      1,
-                                  EGL_BLUE_SIZE,    1,               EGL_DEPTH_SIZE,      1,
-                                  EGL_NONE};
-    EGLConfig preferred = nullptr;
-    EGLint chosen = 0;
-    if (::eglChooseConfig(display, suitsWindow, &preferred, 1, &chosen) && chosen == 1) {
+    EGLConfig preferred = PreferredConfig(display);
+    if (preferred != nullptr) {
         std::vector<EGLConfig> ordered{preferred};
         for (EGLConfig config : all) {
             if (config != preferred) {
@@ -228,6 +253,37 @@ EGLBoolean EglAdapter::GetConfigs(EGLDisplay display, EGLConfig* configs, EGLint
     }
     *count = given;
     return EGL_TRUE;
+}
+
+EGLConfig EglAdapter::PreferredConfig(EGLDisplay display)
+{
+    const EGLint suitsWindow[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
+                                  EGL_RED_SIZE,     1,               EGL_GREEN_SIZE,      1,
+                                  EGL_BLUE_SIZE,    1,               EGL_DEPTH_SIZE,      1,
+                                  EGL_NONE};
+    EGLint count = 0;
+    if (!::eglChooseConfig(display, suitsWindow, nullptr, 0, &count) || count <= 0) {
+        return nullptr;
+    }
+    std::vector<EGLConfig> suitable(static_cast<size_t>(count));
+    if (!::eglChooseConfig(display, suitsWindow, suitable.data(), count, &count) || count <= 0) {
+        return nullptr;
+    }
+    // EGL ranks the deepest colour first; a configuration with the bitmap's own channel
+    // sizes renders what the handset's screen would show, and reads back exactly.
+    for (EGLint index = 0; index < count; ++index) {
+        EGLConfig config = suitable[static_cast<size_t>(index)];
+        EGLint red = 0;
+        EGLint green = 0;
+        EGLint blue = 0;
+        ::eglGetConfigAttrib(display, config, EGL_RED_SIZE, &red);
+        ::eglGetConfigAttrib(display, config, EGL_GREEN_SIZE, &green);
+        ::eglGetConfigAttrib(display, config, EGL_BLUE_SIZE, &blue);
+        if (red == Bitmap::kRedBits && green == Bitmap::kGreenBits && blue == Bitmap::kBlueBits) {
+            return config;
+        }
+    }
+    return suitable[0];
 }
 
 EGLSurface EglAdapter::CreateTiedSurface(EGLDisplay display, EGLConfig config, Bitmap& bitmap, const char* kind)
@@ -336,13 +392,21 @@ EGLBoolean EglAdapter::MakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurfa
 
 bool EglAdapter::ReadBack(EGLDisplay display, EGLSurface surface, Bitmap& bitmap)
 {
-    if (::eglGetCurrentDisplay() != display || ::eglGetCurrentSurface(EGL_READ) != surface) {
+    if (::eglGetCurrentSurface(EGL_READ) != surface) {
         return false;
     }
     EGLint width = 0;
     EGLint height = 0;
-    if (!::eglQuerySurface(display, surface, EGL_WIDTH, &width) ||
-        !::eglQuerySurface(display, surface, EGL_HEIGHT, &height) || width <= 0 || height <= 0) {
+    auto tied = surfaces.find(surface);
+    if (tied != surfaces.end()) {
+        // Its size is known; asking Mesa every frame would only crowd a trace.
+        width = static_cast<EGLint>(tied->second.bitmap->Width());
+        height = static_cast<EGLint>(tied->second.bitmap->Height());
+    } else if (::eglGetCurrentDisplay() != display || !::eglQuerySurface(display, surface, EGL_WIDTH, &width) ||
+               !::eglQuerySurface(display, surface, EGL_HEIGHT, &height)) {
+        return false;
+    }
+    if (width <= 0 || height <= 0) {
         return false;
     }
     readBuffer.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);

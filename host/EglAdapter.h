@@ -58,6 +58,8 @@ private:
         Bitmap* bitmap;  // holds one reference
     };
 
+    // The first of the configurations that suit a window, preferring the bitmap's format.
+    static EGLConfig PreferredConfig(EGLDisplay display);
     EGLSurface CreateTiedSurface(EGLDisplay display, EGLConfig config, Bitmap& bitmap, const char* kind);
     // Reads the current surface into the bitmap; false when it is not current.
     bool ReadBack(EGLDisplay display, EGLSurface surface, Bitmap& bitmap);

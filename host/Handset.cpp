@@ -108,6 +108,10 @@ bool Handset::SendEvent(uint16_t event, uint16_t wordParam)
 
 void Handset::Deliver(const KeyScript::Step& step)
 {
+    if (options.logKeys) {
+        std::fprintf(stderr, "handset: frame %llu: %s\n", static_cast<unsigned long long>(presented),
+                     KeyScript::Describe(step).c_str());
+    }
     switch (step.action) {
     case KeyScript::Action::Key:
         SendEvent(PLATFORM_EVENT_KEY_PRESS, step.code);
