@@ -34,9 +34,11 @@ Handset::Handset(HandsetOptions options_)
       heap(failures),
       random(MakeRandom(options)),
       helpers(heap, random, clock),
+      statistics(options.stats),
       egl(census, failures, *this),
       deviceBitmap(census.Make<Bitmap>(failures, options.width, options.height)),
-      shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, ModuleFolder(options.modulePath)}))
+      shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, ModuleFolder(options.modulePath),
+                                               options.stats ? &GlAccounting::countingTable : nullptr}))
 {
     for (Refusal what : options.refusals) {
         failures.Refuse(what);
@@ -63,6 +65,7 @@ std::string Handset::WhyFailed(const std::string& otherwise) const
 
 bool Handset::LoadModule()
 {
+    statistics.ModuleLoading();
     dlerror();
     library = dlopen(options.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
@@ -101,6 +104,18 @@ bool Handset::CreateApplet()
     return true;
 }
 
+bool Handset::StartApplet()
+{
+    statistics.AppletStarting(clock.Uptime());
+    if (!SendEvent(PLATFORM_EVENT_APP_START)) {
+        std::fprintf(stderr, "handset: the applet did not start: %s\n", WhyFailed("the applet could not start").c_str());
+        return false;
+    }
+    // Starting drew the first batch.
+    statistics.BatchEnded(clock.Uptime());
+    return true;
+}
+
 bool Handset::SendEvent(uint16_t event, uint16_t wordParam)
 {
     return applet->table->HandleEvent(applet, event, wordParam, 0) != 0;
@@ -115,13 +130,18 @@ void Handset::Deliver(const KeyScript::Step& step)
     switch (step.action) {
     case KeyScript::Action::Key:
         SendEvent(PLATFORM_EVENT_KEY_PRESS, step.code);
+        if (step.code == PLATFORM_KEY_STAR) {
+            statistics.StarKey(clock.Uptime());
+        }
         SendEvent(PLATFORM_EVENT_KEY_RELEASE, step.code);
         break;
     case KeyScript::Action::Suspend:
         SendEvent(PLATFORM_EVENT_APP_SUSPEND);
         break;
     case KeyScript::Action::Resume:
+        // Resuming draws a batch at once.
         SendEvent(PLATFORM_EVENT_APP_RESUME);
+        statistics.BatchEnded(clock.Uptime());
         break;
     }
 }
@@ -149,6 +169,8 @@ void Handset::PlayFrames()
             Deliver(*step);
         }
         if (timers.FireNext()) {
+            // The applet's one timer draws a batch and checks its scene clock last.
+            statistics.BatchEnded(clock.Uptime());
             continue;
         }
         // Nothing is armed, so no frame can come; the next scripted step is all that can
@@ -161,12 +183,26 @@ void Handset::PlayFrames()
     }
 }
 
+bool Handset::WantsPixels(Bitmap& bitmap)
+{
+    if (&bitmap != deviceBitmap) {
+        return true;  // the applet's own pixmap: it asked for the pixels
+    }
+    for (const Presenter* presenter : presenters) {
+        if (presenter->WantsPixels(presented + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Handset::BitmapUpdated(Bitmap& bitmap)
 {
     if (&bitmap != deviceBitmap) {
         return;
     }
     ++presented;
+    statistics.FrameDrawn(clock.Uptime());
     clock.FramePresented();
     for (Presenter* presenter : presenters) {
         presenter->Present(bitmap, presented);
@@ -231,11 +267,12 @@ int Handset::Run()
         status = 1;
     } else if (!CreateApplet()) {
         status = 1;
-    } else if (!SendEvent(PLATFORM_EVENT_APP_START)) {
-        std::fprintf(stderr, "handset: the applet did not start: %s\n", WhyFailed("the applet could not start").c_str());
+    } else if (!StartApplet()) {
         status = 1;
     } else {
+        statistics.LoopStarted();
         PlayFrames();
+        statistics.LoopEnded();
         SendEvent(PLATFORM_EVENT_APP_STOP);
         if (stalled) {
             status = 1;
@@ -248,12 +285,16 @@ int Handset::Run()
         status = 1;
     }
     for (Presenter* presenter : presenters) {
+        presenter->Finish();
         if (presenter->Failed() && status == 0) {
             status = 1;
         }
     }
     if (options.stats) {
         Statistics::Totals totals{clock.NowMs(), clock.WallMs(), heap.LiveBlocks(), census.LiveObjects()};
+        for (const std::string& line : statistics.SceneLines()) {
+            std::printf("%s\n", line.c_str());
+        }
         std::printf("%s\n", statistics.Line(totals).c_str());
         std::fflush(stdout);
     }

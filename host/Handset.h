@@ -36,11 +36,14 @@ public:
     // The exit status: 0, or 1 when the run failed (the reason is on stderr).
     int Run();
 
+    bool WantsPixels(Bitmap& bitmap) override;
     void BitmapUpdated(Bitmap& bitmap) override;
 
 private:
     bool LoadModule();
     bool CreateApplet();
+    // Sends the start event; false (and said why) when the applet did not start.
+    bool StartApplet();
     void PlayFrames();
     void Deliver(const KeyScript::Step& step);
     bool SendEvent(uint16_t event, uint16_t wordParam = 0);
