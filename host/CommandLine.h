@@ -10,6 +10,9 @@
 #include "FailureInjection.h"
 #include "KeyScript.h"
 
+// Where the frames are shown: a window when a display can be opened (Auto), or never.
+enum class DisplayChoice { Auto, Window, Headless };
+
 struct HandsetOptions {
     static constexpr uint32_t kDefaultWidth = 240;
     static constexpr uint32_t kDefaultHeight = 320;
@@ -32,6 +35,17 @@ struct HandsetOptions {
     bool strict = false;
     uint64_t failAllocation = 0;  // 0: none
     std::vector<Refusal> refusals;
+
+    DisplayChoice display = DisplayChoice::Auto;
+    bool windowed = false;  // the choice made, by ChooseDisplay
+    bool clockGiven = false;
+    bool framesGiven = false;
+    uint32_t scale = 2;
+    uint32_t fps = 60;
+    std::string contactSheet;  // empty: none
+    std::string record;        // empty: none; a trailing slash: PNG frames into that folder
+    std::string saveKeys;      // empty: none
+    bool info = false;
 };
 
 struct CommandLineOutcome {
@@ -41,5 +55,12 @@ struct CommandLineOutcome {
 
 // Parses the arguments; a usage error is reported as one line on stderr.
 CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOptions* options);
+
+// Settles the run in a window or headless: a window shows the real clock and runs until
+// the person stops it, unless --clock and --frames said otherwise.
+void ChooseDisplay(HandsetOptions* options, bool windowed);
+
+// Whether --record names a folder for PNG frames rather than a video file.
+bool RecordsFrames(const std::string& record);
 
 #endif
