@@ -63,31 +63,10 @@ void Statistics::ModuleLoading()
     loadStarted = true;
 }
 
-void Statistics::AppletStarting(uint32_t uptime)
+void Statistics::FrameDrawn(int scene)
 {
-    playlist = PlaylistClock(uptime);
-    frameScene = playlist.scene();
-}
-
-void Statistics::FrameDrawn(uint32_t uptime)
-{
-    if (detailed) {
-        playlist.Frame(uptime);
-        frameScene = playlist.scene();
-    }
-}
-
-void Statistics::BatchEnded(uint32_t uptime)
-{
-    if (detailed) {
-        playlist.BatchEnd(uptime);
-    }
-}
-
-void Statistics::StarKey(uint32_t uptime)
-{
-    if (detailed) {
-        playlist.StarKey(uptime);
+    if (scene >= 0 && scene < PlaylistClock::kScenes) {
+        frameScene = scene;
     }
 }
 

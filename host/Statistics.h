@@ -32,13 +32,9 @@ public:
 
     // The run as the handset sees it; uptimes are the ones the applet reads.
     void ModuleLoading();
-    void AppletStarting(uint32_t uptime);
-    // A frame is about to be presented; uptime as it was while the applet drew it.
-    void FrameDrawn(uint32_t uptime);
-    // The applet's timer callback (or its start or resume event) has drawn its batch.
-    void BatchEnded(uint32_t uptime);
-    // The next-scene key was delivered.
-    void StarKey(uint32_t uptime);
+    // A frame of this playlist scene (as the handset's PlaylistTracker tells) is about
+    // to be presented.
+    void FrameDrawn(int scene);
     // The frame loop proper, after the start event: frames are timed and sampled here.
     void LoopStarted();
     void LoopEnded();
@@ -78,7 +74,6 @@ private:
     uint64_t framesAtLastReturn = 0;
     uint64_t batches = 0;
 
-    PlaylistClock playlist{0};
     int frameScene = 0;
     Tally scenes[PlaylistClock::kScenes];
     GlAccounting accounting;

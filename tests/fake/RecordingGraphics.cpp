@@ -278,6 +278,9 @@ R EglRecorder<R>::operator()(Args... args) const
     GraphicsCall call = MakeCall(name, args...);
     RecordingEgl& egl = *currentEgl;
     R result = EglResult<R>(call, egl);
+    if (egl.onSwap && std::strcmp(name, "eglSwapBuffers") == 0) {
+        egl.onSwap();
+    }
     if (egl.recording) {
         egl.calls.push_back(std::move(call));
     }

@@ -4,6 +4,7 @@
 #define DEMO3D_TESTS_RECORDING_GRAPHICS_H
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ public:
     std::set<std::string> failing;
     EGLint failureError = EGL_BAD_ALLOC;
     EGLint configCount = 1;  // configurations that eglGetConfigs offers
+    std::function<void()> onSwap;  // runs at every eglSwapBuffers, e.g. to advance a clock
     int references = 1;
     bool recording = true;
 

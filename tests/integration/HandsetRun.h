@@ -21,7 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -111,8 +113,26 @@ inline std::string ReadWholeFile(const std::string& path)
     return text.str();
 }
 
+// Changes to the handset's environment: a value to set, or none to unset.
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// In the child, before it becomes the handset: headless whatever display the tests have
+// (a window test names its own), then the test's own changes.
+inline void PrepareEnvironment(const Environment& environment)
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    for (const auto& change : environment) {
+        if (change.second) {
+            setenv(change.first.c_str(), change.second->c_str(), 1);
+        } else {
+            unsetenv(change.first.c_str());
+        }
+    }
+}
+
 // Runs the handset with exactly these arguments and collects its output and exit status.
-inline HandsetResult RunHandset(const std::vector<std::string>& args)
+inline HandsetResult RunHandset(const std::vector<std::string>& args, const Environment& environment = {})
 {
     HandsetResult result;
     TempFolder outputs;
@@ -133,6 +153,7 @@ inline HandsetResult RunHandset(const std::vector<std::string>& args)
             argv.push_back(arg.data());
         }
         argv.push_back(nullptr);
+        PrepareEnvironment(environment);
         alarm(kHandsetTimeoutSeconds);
         execv(program.c_str(), argv.data());
         _exit(127);

@@ -89,7 +89,7 @@ TEST_P(HandsetStats, CountFramesInBatchesOfNineOnTheVirtualClock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, HandsetStats,
-                         ::testing::Values(StatsCase{{}, 306, 16}, StatsCase{{"--frames", "1"}, 9, 16},
+                         ::testing::Values(StatsCase{{}, 9585, 16}, StatsCase{{"--frames", "1"}, 9, 16},
                                            StatsCase{{"--frames", "45"}, 45, 16},
                                            StatsCase{{"--frames", "50", "--frame-ms", "10"}, 54, 10},
                                            StatsCase{{"--frames", "20", "--frame-ms", "0"}, 27, 0}));
