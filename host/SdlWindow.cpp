@@ -25,9 +25,9 @@ constexpr auto kTitleEvery = std::chrono::milliseconds(500);
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
-// The platform's surface must never be one SDL draws with OpenGL behind the scenes.
 void ConfigureSdl()
 {
+    // The window's surface must never be one that SDL draws with OpenGL behind the scenes.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 }
@@ -258,6 +258,20 @@ private:
 };
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DEMO3D_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEMO3D_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef DEMO3D_LEAK_CHECKED
+// SDL opens D-Bus (for input methods) and leaves libdbus's own state for the process's
+// end; this SDL cannot be told to shut it down. It is no leak of the handset's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
 
 bool Window::Built() { return true; }
 

@@ -8,7 +8,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libegl-dev libgles-dev libegl1 libgles1 libegl-mesa0 libgl1-mesa-dri
     libpng-dev libcli11-dev libsdl2-dev libfixmath-dev
-    xvfb xdotool ffmpeg
+    xvfb xdotool ffmpeg imagemagick
 )
 
 missing=()
