@@ -6,51 +6,13 @@
 #include <memory>
 
 #include "Box.h"
+#include "CountingGl.h"
 #include "FakePlatform.h"
-#include "GlFunctions.h"
 #include "GraphicsBinding.h"
 #include "MeshModel.h"
 #include "Sphere.h"
 
 namespace {
-
-// --- a GL table that does nothing but count ------------------------------------------
-
-size_t noOpCalls = 0;
-
-template <typename... Args>
-void Ignore(Args...)
-{
-}
-
-template <typename R>
-R Nothing()
-{
-    return R();
-}
-
-#define DEMO3D_NOOP_GL(ret, name, params, args) \
-    ret GL_APIENTRY NoOp_##name params          \
-    {                                           \
-        ++noOpCalls;                            \
-        Ignore args;                            \
-        return Nothing<ret>();                  \
-    }
-DEMO3D_GL_FUNCTIONS(DEMO3D_NOOP_GL)
-#undef DEMO3D_NOOP_GL
-
-uint32_t NoOpAddRef(PlatformGl*) { return 1; }
-uint32_t NoOpRelease(PlatformGl*) { return 0; }
-int NoOpQuery(PlatformGl*, PlatformInterfaceId, void** out)
-{
-    *out = nullptr;
-    return PLATFORM_NO_CLASS;
-}
-
-#define DEMO3D_TABLE_ENTRY(ret, name, params, args) NoOp_##name,
-const PlatformGlTable noOpTable = {NoOpAddRef, NoOpRelease, NoOpQuery, DEMO3D_GL_FUNCTIONS(DEMO3D_TABLE_ENTRY)};
-#undef DEMO3D_TABLE_ENTRY
-PlatformGl noOpGl = {&noOpTable};
 
 enum class Table { NoOp, RecordingOff };
 
@@ -60,10 +22,10 @@ void DrawLoop(benchmark::State& state, Table table, MakeShape make)
 {
     FakePlatform platform;
     std::unique_ptr<Shape> shape = make();
-    noOpCalls = 0;
-    SetGlInterface(&noOpGl);
+    SetGlInterface(&counting_gl::interface);
+    uint64_t before = counting_gl::calls;
     shape->Draw();
-    const size_t callsPerDraw = noOpCalls;
+    const uint64_t callsPerDraw = counting_gl::calls - before;
     if (table == Table::RecordingOff) {
         platform.gl.recording = false;
         SetGlInterface(platform.gl.Interface());

@@ -129,7 +129,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
                    "at least one playlist cycle)");
     app.add_flag("--info", options->info, "print the GL vendor, renderer and version, the EGL config and the "
                                           "device bitmap once the applet has started (--frames 0 stops there)");
-    app.add_flag("--stats", options->stats, "print a statistics line last");
+    app.add_flag("--stats", options->stats,
+                 "print statistics last: a line per playlist scene shown, then the run's line (GL calls then go "
+                 "through counting wrappers)");
     app.add_flag("--strict", options->strict, "exit 1 when platform blocks or interface objects leak");
     app.add_option("--fail-alloc", options->failAllocation, "make the N-th platform allocation fail")
         ->check(WholeNumber(1, UINT64_MAX));

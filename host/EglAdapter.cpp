@@ -9,6 +9,7 @@
 
 #include "Display.h"
 #include "FailureInjection.h"
+#include "GlAccounting.h"
 
 EglAdapter* EglAdapter::active = nullptr;
 
@@ -392,36 +393,65 @@ EGLBoolean EglAdapter::MakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurfa
 
 bool EglAdapter::ReadBack(EGLDisplay display, EGLSurface surface, Bitmap& bitmap)
 {
+    EGLint width = 0;
+    EGLint height = 0;
+    GLint format = GL_RGBA;
+    GLint type = GL_UNSIGNED_BYTE;
+    size_t rowBytes = 0;
+    {
+        GlAccounting::InsideGl mark;
+        if (::eglGetCurrentSurface(EGL_READ) != surface) {
+            return false;
+        }
+        auto tied = surfaces.find(surface);
+        if (tied != surfaces.end()) {
+            // Its size is known; asking Mesa every frame would only crowd a trace.
+            width = static_cast<EGLint>(tied->second.bitmap->Width());
+            height = static_cast<EGLint>(tied->second.bitmap->Height());
+            // An RGB565 surface reads as RGB565 without a conversion inside Mesa, and
+            // OpenGL ES 1.1 accepts the implementation's own read format.
+            TiedSurface& known = tied->second;
+            if (known.readFormat == 0) {
+                ::glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT_OES, &known.readFormat);
+                ::glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE_OES, &known.readType);
+            }
+            if (known.readFormat == GL_RGB && known.readType == GL_UNSIGNED_SHORT_5_6_5) {
+                format = GL_RGB;
+                type = GL_UNSIGNED_SHORT_5_6_5;
+            }
+        } else if (::eglGetCurrentDisplay() != display || !::eglQuerySurface(display, surface, EGL_WIDTH, &width) ||
+                   !::eglQuerySurface(display, surface, EGL_HEIGHT, &height)) {
+            return false;
+        }
+        if (width <= 0 || height <= 0) {
+            return false;
+        }
+        // Rows are padded to the applet's pack alignment, which stays as it is.
+        GLint alignment = 4;
+        ::glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        size_t alignTo = alignment > 0 ? static_cast<size_t>(alignment) : 1;
+        rowBytes = static_cast<size_t>(width) * (format == GL_RGB ? 2 : 4);
+        rowBytes = (rowBytes + alignTo - 1) / alignTo * alignTo;
+        readBuffer.resize(rowBytes * static_cast<size_t>(height));
+        ::glReadPixels(0, 0, width, height, static_cast<GLenum>(format), static_cast<GLenum>(type), readBuffer.data());
+    }
+    if (format == GL_RGB) {
+        bitmap.StoreGlRgb565(readBuffer.data(), static_cast<uint32_t>(width), static_cast<uint32_t>(height), rowBytes);
+    } else {
+        bitmap.StoreGlPixels(readBuffer.data(), static_cast<uint32_t>(width), static_cast<uint32_t>(height), rowBytes);
+    }
+    return true;
+}
+
+bool EglAdapter::Submit(EGLSurface surface)
+{
+    GlAccounting::InsideGl mark;
     if (::eglGetCurrentSurface(EGL_READ) != surface) {
         return false;
     }
-    EGLint width = 0;
-    EGLint height = 0;
-    auto tied = surfaces.find(surface);
-    if (tied != surfaces.end()) {
-        // Its size is known; asking Mesa every frame would only crowd a trace.
-        width = static_cast<EGLint>(tied->second.bitmap->Width());
-        height = static_cast<EGLint>(tied->second.bitmap->Height());
-    } else if (::eglGetCurrentDisplay() != display || !::eglQuerySurface(display, surface, EGL_WIDTH, &width) ||
-               !::eglQuerySurface(display, surface, EGL_HEIGHT, &height)) {
-        return false;
-    }
-    if (width <= 0 || height <= 0) {
-        return false;
-    }
-    readBuffer.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    // Rows of RGBA bytes need no padding at alignments up to 4; the applet's own pack
-    // alignment is put back afterwards.
-    GLint alignment = 4;
-    ::glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    if (alignment > 4) {
-        ::glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    }
-    ::glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer.data());
-    if (alignment > 4) {
-        ::glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    }
-    bitmap.StoreGlPixels(readBuffer.data(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    // A pbuffer's swap leaves the frame queued; flushing makes llvmpipe render it, as a
+    // read-back would, without waiting for it.
+    ::glFlush();
     return true;
 }
 
@@ -429,12 +459,16 @@ EGLBoolean EglAdapter::SwapBuffers(EGLDisplay display, EGLSurface surface)
 {
     pendingError = EGL_SUCCESS;
     auto found = surfaces.find(surface);
-    if (!::eglSwapBuffers(display, surface)) {
-        return EGL_FALSE;
+    {
+        GlAccounting::InsideGl mark;
+        if (!::eglSwapBuffers(display, surface)) {
+            return EGL_FALSE;
+        }
     }
     if (found != surfaces.end()) {
         Bitmap& bitmap = *found->second.bitmap;
-        if (ReadBack(display, surface, bitmap)) {
+        bool shown = sink.WantsPixels(bitmap) ? ReadBack(display, surface, bitmap) : Submit(surface);
+        if (shown) {
             sink.BitmapUpdated(bitmap);
         }
     }

@@ -39,9 +39,11 @@ Handset::Handset(HandsetOptions options_)
       heap(failures),
       random(MakeRandom(options)),
       helpers(heap, random, clock),
+      statistics(options.stats),
       egl(census, failures, *this),
       deviceBitmap(census.Make<Bitmap>(failures, options.width, options.height)),
-      shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, ModuleFolder(options.modulePath)}))
+      shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, ModuleFolder(options.modulePath),
+                                               options.stats ? &GlAccounting::countingTable : nullptr}))
 {
     for (Refusal what : options.refusals) {
         failures.Refuse(what);
@@ -87,6 +89,7 @@ std::string Handset::WhyFailed(const std::string& otherwise) const
 
 bool Handset::LoadModule()
 {
+    statistics.ModuleLoading();
     dlerror();
     library = dlopen(options.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
@@ -122,6 +125,15 @@ bool Handset::CreateApplet()
         return false;
     }
     applet = static_cast<PlatformApplet*>(object);
+    return true;
+}
+
+bool Handset::StartApplet()
+{
+    if (!SendEvent(PLATFORM_EVENT_APP_START)) {
+        std::fprintf(stderr, "handset: the applet did not start: %s\n", WhyFailed("the applet could not start").c_str());
+        return false;
+    }
     return true;
 }
 
@@ -239,6 +251,19 @@ void Handset::PlayFrames()
     }
 }
 
+bool Handset::WantsPixels(Bitmap& bitmap)
+{
+    if (&bitmap != deviceBitmap) {
+        return true;  // the applet's own pixmap: it asked for the pixels
+    }
+    for (const Presenter* presenter : presenters) {
+        if (presenter->WantsPixels(presented + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Handset::BitmapUpdated(Bitmap& bitmap)
 {
     if (&bitmap != deviceBitmap) {
@@ -246,6 +271,7 @@ void Handset::BitmapUpdated(Bitmap& bitmap)
     }
     ++presented;
     playlist.FrameDrawn(clock.Uptime());
+    statistics.FrameDrawn(playlist.Scene());
     clock.FramePresented();
     for (Presenter* presenter : presenters) {
         presenter->Present(bitmap, presented);
@@ -340,8 +366,7 @@ int Handset::Run()
         status = 1;
     } else if (!CreateApplet()) {
         status = 1;
-    } else if (!SendEvent(PLATFORM_EVENT_APP_START)) {
-        std::fprintf(stderr, "handset: the applet did not start: %s\n", WhyFailed("the applet could not start").c_str());
+    } else if (!StartApplet()) {
         status = 1;
     } else {
         if (options.info) {
@@ -350,7 +375,9 @@ int Handset::Run()
             }
             std::fflush(stdout);
         }
+        statistics.LoopStarted();
         PlayFrames();
+        statistics.LoopEnded();
         SendEvent(PLATFORM_EVENT_APP_STOP);
         if (stalled) {
             status = 1;
@@ -376,6 +403,9 @@ int Handset::Run()
     }
     if (options.stats) {
         Statistics::Totals totals{clock.NowMs(), clock.WallMs(), heap.LiveBlocks(), census.LiveObjects()};
+        for (const std::string& line : statistics.SceneLines()) {
+            std::printf("%s\n", line.c_str());
+        }
         std::printf("%s\n", statistics.Line(totals).c_str());
         std::fflush(stdout);
     }

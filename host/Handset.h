@@ -43,11 +43,14 @@ public:
     // The exit status: 0, or 1 when the run failed (the reason is on stderr).
     int Run();
 
+    bool WantsPixels(Bitmap& bitmap) override;
     void BitmapUpdated(Bitmap& bitmap) override;
 
 private:
     bool LoadModule();
     bool CreateApplet();
+    // Sends the start event; false (and said why) when the applet did not start.
+    bool StartApplet();
     // Opens what the presenters write to (and the window); false (and said why) on failure.
     bool PreparePresenters();
     void PlayFrames();

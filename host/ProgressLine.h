@@ -17,6 +17,8 @@ public:
 
     ProgressLine(std::FILE* terminal, uint64_t total);
 
+    // It counts frames and never looks at their pixels.
+    bool WantsPixels(uint64_t) const override { return false; }
     void Present(const Bitmap& bitmap, uint64_t frame) override;
     void Finish() override;
 

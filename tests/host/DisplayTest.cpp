@@ -112,3 +112,63 @@ TEST(BitmapPixels, ALargerSourceIsClippedAndASmallerOneLeavesTheRest)
 }
 
 }  // namespace
+
+namespace {
+
+// Every value of each channel, in runs of every length around the eight pixels a vector
+// step takes, against ToRgb565 pixel by pixel.
+TEST(BitmapPixels, RowConversionAgreesWithThePixelFormulaForEveryChannelValueAndLength)
+{
+    std::vector<uint8_t> rgba;
+    for (int value = 0; value < 256; ++value) {
+        const uint8_t v = static_cast<uint8_t>(value);
+        const uint8_t w = static_cast<uint8_t>(255 - value);
+        const uint8_t m = static_cast<uint8_t>(value * 37 + 11);
+        const uint8_t pixels[3][4] = {{v, w, m, 0}, {m, v, w, 255}, {w, m, v, 128}};
+        for (const auto& pixel : pixels) {
+            rgba.insert(rgba.end(), pixel, pixel + 4);
+        }
+    }
+    const size_t total = rgba.size() / 4;
+    for (size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{15}, size_t{17}, total}) {
+        for (size_t start : {size_t{0}, size_t{3}}) {
+            if (start + count > total) {
+                continue;
+            }
+            std::vector<uint16_t> converted(count + 1, 0xBEEF);
+            Bitmap::RgbaToRgb565(rgba.data() + 4 * start, converted.data(), count);
+            for (size_t index = 0; index < count; ++index) {
+                const uint8_t* pixel = rgba.data() + 4 * (start + index);
+                ASSERT_EQ(converted[index], Bitmap::ToRgb565(pixel[0], pixel[1], pixel[2]))
+                    << "pixel " << index << " of " << count << " from " << start;
+            }
+            EXPECT_EQ(converted[count], 0xBEEF) << "wrote past " << count << " pixels";
+        }
+    }
+}
+
+TEST(BitmapPixels, PaddedGlRowsAreSkippedInEitherFormat)
+{
+    ObjectCensus census;
+    FailureInjection failures;
+    Bitmap* bitmap = census.Make<Bitmap>(failures, 3, 2);
+    // Three pixels a row, padded to eight-byte rows as a pack alignment of 8 leaves them.
+    const uint8_t rgba[] = {
+        255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 9,          // bottom: red, green, blue
+        255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 255, 9, 9, 9, 9,  // top: white, black, yellow
+    };
+    bitmap->StoreGlPixels(rgba, 3, 2, 16);
+    EXPECT_EQ(bitmap->Pixels(), (std::vector<uint16_t>{0xFFFF, 0x0000, 0xFFE0, 0xF800, 0x07E0, 0x001F}));
+
+    const uint16_t rgb565[] = {0x0001, 0x0002, 0x0003, 0xAAAA,   // bottom, then padding
+                               0x1000, 0x2000, 0x3000, 0xAAAA};  // top
+    bitmap->StoreGlRgb565(reinterpret_cast<const uint8_t*>(rgb565), 3, 2, 8);
+    EXPECT_EQ(bitmap->Pixels(), (std::vector<uint16_t>{0x1000, 0x2000, 0x3000, 0x0001, 0x0002, 0x0003}));
+
+    // A source larger than the bitmap is clipped to it.
+    const uint16_t wide[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 4 x 3, packed
+    bitmap->StoreGlRgb565(reinterpret_cast<const uint8_t*>(wide), 4, 3, 8);
+    EXPECT_EQ(bitmap->Pixels(), (std::vector<uint16_t>{9, 10, 11, 5, 6, 7}));
+}
+
+}  // namespace

@@ -9,6 +9,7 @@ namespace {
 
 class EglAdapterTest : public ::testing::Test, public FrameSink {
 protected:
+    bool WantsPixels(Bitmap&) override { return wantPixels; }
     void BitmapUpdated(Bitmap& bitmap) override { updated.push_back(&bitmap); }
 
     void TearDown() override { adapter.Shutdown(); }
@@ -20,6 +21,7 @@ protected:
     Bitmap* bitmap = census.Make<Bitmap>(failures, 8, 4);
     Display* display = census.Make<Display>(failures, *bitmap);
     std::vector<Bitmap*> updated;
+    bool wantPixels = true;
 };
 
 TEST_F(EglAdapterTest, AWindowFrameArrivesInTheBitmapTopDown)
@@ -95,6 +97,67 @@ TEST_F(EglAdapterTest, AWindowFrameArrivesInTheBitmapTopDown)
     EXPECT_EQ(adapter.TiedSurfaces(), 0u);
     EXPECT_EQ(bitmap->References(), 2u);
     EXPECT_TRUE(egl.eglTerminate(eglDisplay));
+}
+
+TEST_F(EglAdapterTest, OnlyFramesSomeoneLooksAtAreReadBackAndNeitherLeavesAGlError)
+{
+    // Five pixels a row: the RGB565 rows GL packs are padded to the pack alignment of 4.
+    Bitmap* odd = census.Make<Bitmap>(failures, 5, 3);
+    Display* oddDisplay = census.Make<Display>(failures, *odd);
+    EGLDisplay eglDisplay = egl.eglGetDisplay(oddDisplay->Face());
+    ASSERT_TRUE(egl.eglInitialize(eglDisplay, nullptr, nullptr));
+    EGLConfig config = nullptr;
+    EGLint count = 1;
+    ASSERT_TRUE(egl.eglGetConfigs(eglDisplay, &config, 1, &count));
+    void* window = nullptr;
+    ASSERT_EQ(odd->Face()->table->QueryInterface(odd->Face(), PLATFORM_INTERFACE_NATIVE_WINDOW, &window),
+              PLATFORM_SUCCESS);
+    EGLSurface surface =
+        egl.eglCreateWindowSurface(eglDisplay, config, reinterpret_cast<EGLNativeWindowType>(window), nullptr);
+    static_cast<PlatformInterface*>(window)->table->Release(static_cast<PlatformInterface*>(window));
+    ASSERT_NE(surface, EGL_NO_SURFACE);
+    EGLContext context = egl.eglCreateContext(eglDisplay, config, EGL_NO_CONTEXT, nullptr);
+    ASSERT_TRUE(egl.eglMakeCurrent(eglDisplay, surface, surface, context));
+    glViewport(0, 0, 5, 3);
+    auto paint = [](GLfixed red, GLfixed green, GLfixed blue) {
+        glClearColorx(red, green, blue, 0x10000);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+
+    // Nobody looks: presented, but the bitmap keeps what it had.
+    wantPixels = false;
+    paint(0x10000, 0, 0);
+    ASSERT_TRUE(egl.eglSwapBuffers(eglDisplay, surface));
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(odd->Pixels(), std::vector<uint16_t>(15, 0));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // Someone looks: green below a blue top row, rows top-down, padding skipped.
+    wantPixels = true;
+    paint(0, 0x10000, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 2, 5, 1);
+    paint(0, 0, 0x10000);
+    glDisable(GL_SCISSOR_TEST);
+    ASSERT_TRUE(egl.eglSwapBuffers(eglDisplay, surface));
+    ASSERT_EQ(updated.size(), 2u);
+    std::vector<uint16_t> expected(5, 0x001F);
+    expected.resize(15, 0x07E0);
+    EXPECT_EQ(odd->Pixels(), expected);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // Not current: not presented, whoever looks.
+    ASSERT_TRUE(egl.eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, context));
+    for (bool look : {false, true}) {
+        wantPixels = look;
+        egl.eglSwapBuffers(eglDisplay, surface);
+        EXPECT_EQ(updated.size(), 2u) << "looking: " << look;
+    }
+    EXPECT_TRUE(egl.eglMakeCurrent(EGL_NO_DISPLAY, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT));
+    EXPECT_TRUE(egl.eglDestroyContext(eglDisplay, context));
+    EXPECT_TRUE(egl.eglDestroySurface(eglDisplay, surface));
+    EXPECT_TRUE(egl.eglTerminate(eglDisplay));
+    oddDisplay->Release();
 }
 
 TEST_F(EglAdapterTest, TerminatingFreesTheBitmapsOfSurfacesLeftBehind)

@@ -285,7 +285,8 @@ TEST(Info, NamesTheGlTheEglConfigAndTheBitmap)
     HandsetResult run = RunDemo({"--info", "--frames", "0", "--size", "60x80"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> lines = run.Lines(run.out);
-    ASSERT_EQ(lines.size(), 6u) << run.out;  // five lines, then the statistics
+    // Five lines first; the statistics (per scene, then the totals) follow.
+    ASSERT_GE(lines.size(), 6u) << run.out;
     EXPECT_EQ(lines[0].rfind("GL vendor: ", 0), 0u) << lines[0];
     EXPECT_GT(lines[0].size(), std::string("GL vendor: ").size());
     EXPECT_EQ(lines[1].rfind("GL renderer: ", 0), 0u) << lines[1];
