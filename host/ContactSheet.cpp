@@ -51,6 +51,16 @@ void ContactSheet::Take(int tile, const Bitmap& bitmap, uint64_t frame)
     height = bitmap.Height();
 }
 
+bool ContactSheet::WantsPixels(uint64_t frame) const
+{
+    // Known before the frame: the tile frame of a time at rest lies after its first
+    // frame, and that of the flight after the flight's first frame.
+    if (resting && frame == restMiddle && !tiles[restScene].taken) {
+        return true;
+    }
+    return flightStart != 0 && !tiles[kFlightTile].taken && frame - flightStart + 1 >= kFlightFrame;
+}
+
 void ContactSheet::Present(const Bitmap& bitmap, uint64_t frame)
 {
     if (tracker.Flying()) {
@@ -66,10 +76,12 @@ void ContactSheet::Present(const Bitmap& bitmap, uint64_t frame)
     flightStart = 0;
     int scene = tracker.Scene();
     if (!resting || scene != restScene) {
-        // A time at rest begins with this frame; its middle lies half its length ahead.
+        // A time at rest begins with this frame; its middle lies half its length ahead,
+        // and never at this frame, whose pixels nobody asked for.
         resting = true;
         restScene = scene;
-        restMiddle = frame + tracker.FramesUntilFlight(frameMs, kLongestRest) / 2;
+        uint64_t rest = tracker.FramesUntilFlight(frameMs, kLongestRest);
+        restMiddle = rest == 0 ? 0 : frame + std::max<uint64_t>(1, rest / 2);
     }
     if (frame == restMiddle && !tiles[scene].taken) {
         Take(scene, bitmap, frame);

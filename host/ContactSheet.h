@@ -25,6 +25,7 @@ public:
     // The flight's tile: this many frames into the first flight, with the scene still
     // large enough to see it leave.
     static constexpr uint64_t kFlightFrame = 60;
+    static_assert(kFlightFrame > 1, "the flight's first frame tells when its tile comes: it cannot be the tile");
     // The playlist's scenes, in its order, and then the flight.
     static const char* const kTileNames[kTiles];
 
@@ -33,6 +34,8 @@ public:
     // Whether the sheet's folder is there, so that a long run does not end in a sheet
     // that cannot be written; false (and said why) when it is not.
     bool Prepare();
+    // Only the frames that may become tiles are read back.
+    bool WantsPixels(uint64_t frame) const override;
     void Present(const Bitmap& bitmap, uint64_t frame) override;
     // Writes the sheet once every tile is there; otherwise says which are missing.
     void Finish() override;
@@ -59,7 +62,7 @@ private:
     Tile tiles[kTiles];
     bool resting = false;
     int restScene = -1;
-    uint64_t restMiddle = 0;
+    uint64_t restMiddle = 0;  // 0: this time at rest has no frame for a tile
     uint64_t flightStart = 0;  // 0: the camera is not flying
     bool failed = false;
 };
