@@ -3,9 +3,12 @@
 #include <EGL/eglext.h>
 
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "Display.h"
 #include "FailureInjection.h"
+#include "LoadedObjects.h"
 
 EglAdapter* EglAdapter::active = nullptr;
 
@@ -23,7 +26,8 @@ std::string Hex(EGLint error)
 // The table is built from the one list of EGL functions: every name resolves to Mesa's
 // function unless the adapter's namespace declares its own entry of that name.
 namespace mesa_entries {
-#define DEMO3D_MESA_ENTRY(ret, name, params, args) constexpr ret(EGLAPIENTRY* name) params = &::name;
+// Entries the adapter replaces go unused, which clang would otherwise warn about.
+#define DEMO3D_MESA_ENTRY(ret, name, params, args) [[maybe_unused]] constexpr ret(EGLAPIENTRY* name) params = &::name;
 DEMO3D_EGL_FUNCTIONS(DEMO3D_MESA_ENTRY)
 #undef DEMO3D_MESA_ENTRY
 }  // namespace mesa_entries
@@ -157,7 +161,11 @@ EGLBoolean EglAdapter::Initialize(EGLDisplay display, EGLint* major, EGLint* min
         Fail(EGL_NOT_INITIALIZED);
         return EGL_FALSE;
     }
-    if (!::eglInitialize(display, major, minor)) {
+    std::set<std::string> mapped = LoadedObjects::Paths();
+    EGLBoolean initialised = ::eglInitialize(display, major, minor);
+    // What Mesa loaded for the display (its driver) stays for LeakSanitizer's final look.
+    LoadedObjects::PinAddedSince(mapped);
+    if (!initialised) {
         NoteMesaFailure("Mesa could not initialise EGL");
         return EGL_FALSE;
     }

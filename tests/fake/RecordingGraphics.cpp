@@ -78,7 +78,7 @@ void CaptureGlData(GraphicsCall& call)
 
 void CopyVertex(std::vector<int32_t>& out, const RecordingGl::ClientArray& array, intptr_t index)
 {
-    if (array.pointer == nullptr || array.type != GL_FIXED) {
+    if (!array.enabled || array.pointer == nullptr || array.type != GL_FIXED) {
         return;
     }
     intptr_t stride = array.stride != 0 ? array.stride : array.size * static_cast<intptr_t>(sizeof(int32_t));
@@ -101,6 +101,13 @@ void CaptureArrays(GraphicsCall& call, RecordingGl& gl)
         array.type = a[1];
         array.stride = a[2];
         array.pointer = reinterpret_cast<const void*>(a[3]);
+        return;
+    }
+    if (n == "glEnableClientState" || n == "glDisableClientState") {
+        if (a[0] == GL_VERTEX_ARRAY || a[0] == GL_TEXTURE_COORD_ARRAY) {
+            RecordingGl::ClientArray& array = a[0] == GL_VERTEX_ARRAY ? gl.vertexArray : gl.texCoordArray;
+            array.enabled = n == "glEnableClientState";
+        }
         return;
     }
     if (!gl.recording) {
@@ -150,9 +157,34 @@ R GlResult(GraphicsCall& call, RecordingGl& gl)
     }
 }
 
+// What a call does besides being logged, told by its name at compile time.
+enum class GlEffect { None, ClientArray, Result };
+
+constexpr bool SameName(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+constexpr GlEffect EffectOf(const char* name)
+{
+    if (SameName(name, "glVertexPointer") || SameName(name, "glTexCoordPointer") ||
+        SameName(name, "glEnableClientState") || SameName(name, "glDisableClientState")) {
+        return GlEffect::ClientArray;
+    }
+    if (SameName(name, "glGenTextures") || SameName(name, "glGetIntegerv")) {
+        return GlEffect::Result;
+    }
+    return GlEffect::None;
+}
+
 template <typename R>
 struct GlRecorder {
     const char* name;
+    GlEffect effect;
     template <typename... Args>
     R operator()(Args... args) const;
 };
@@ -164,15 +196,15 @@ R GlRecorder<R>::operator()(Args... args) const
     // With the log off, calls without results or side effects cost next to nothing,
     // so that long runs (benchmarks, storms) measure the applet rather than the fake.
     if constexpr (std::is_same_v<R, void>) {
-        if (!currentGl->recording && std::strcmp(name, "glGenTextures") != 0 &&
-            std::strcmp(name, "glGetIntegerv") != 0 && std::strcmp(name, "glVertexPointer") != 0 &&
-            std::strcmp(name, "glTexCoordPointer") != 0) {
+        if (!currentGl->recording && effect == GlEffect::None) {
             return;
         }
     }
     GraphicsCall call = MakeCall(name, args...);
-    CaptureGlData(call);
     RecordingGl& gl = *currentGl;
+    if (gl.recording) {
+        CaptureGlData(call);
+    }
     CaptureArrays(call, gl);
     if constexpr (std::is_same_v<R, void>) {
         GlResult<R>(call, gl);
@@ -189,7 +221,11 @@ R GlRecorder<R>::operator()(Args... args) const
 }
 
 #define DEMO3D_RECORDING_GL(ret, name, params, args) \
-    ret GL_APIENTRY Recording_##name params { return GlRecorder<ret>{#name} args; }
+    ret GL_APIENTRY Recording_##name params                \
+    {                                                        \
+        static constexpr GlEffect kEffect = EffectOf(#name); \
+        return GlRecorder<ret>{#name, kEffect} args;         \
+    }
 DEMO3D_GL_FUNCTIONS(DEMO3D_RECORDING_GL)
 #undef DEMO3D_RECORDING_GL
 
@@ -280,6 +316,12 @@ R EglRecorder<R>::operator()(Args... args) const
     R result = EglResult<R>(call, egl);
     if (egl.recording) {
         egl.calls.push_back(std::move(call));
+    }
+    if (std::strcmp(name, "eglSwapBuffers") == 0) {
+        ++egl.swaps;
+        if (egl.onSwap) {
+            egl.onSwap();
+        }
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #define DEMO3D_TESTS_RECORDING_GRAPHICS_H
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,12 +52,14 @@ public:
     int references = 1;
     bool recording = true;  // benchmarks switch the log off
 
-    // The client arrays as last pointed at.
+    // The client arrays as last pointed at, and whether each is switched on: a draw
+    // reads only the arrays that are, as GL does.
     struct ClientArray {
         intptr_t size = 0;
         intptr_t type = 0;
         intptr_t stride = 0;
         const void* pointer = nullptr;
+        bool enabled = false;
     };
     ClientArray vertexArray;
     ClientArray texCoordArray;
@@ -88,6 +91,11 @@ public:
     static constexpr intptr_t kContext = 0xC07;
 
     EGLint lastError = EGL_SUCCESS;
+
+    // Counted and reported whether or not the log is on, so that a long run can keep its
+    // clock in step with the frames presented.
+    uint64_t swaps = 0;
+    std::function<void()> onSwap;
 
 private:
     PlatformEgl object;

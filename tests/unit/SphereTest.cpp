@@ -240,7 +240,10 @@ TEST_F(SphereTest, DeletingASphereLeavesTheSharedMesh)
     auto* first = new Sphere(0, 0, 0, &mesh);
     auto* second = new Sphere(F(30), 0, 0, &mesh);
     delete static_cast<Node*>(first);
-    EXPECT_EQ(std::memcmp(&mesh, &pristine, sizeof mesh), 0);
+    // Field by field: the object's tail padding holds whatever the allocator left there.
+    EXPECT_EQ(std::memcmp(mesh.normals, pristine.normals, sizeof mesh.normals), 0);
+    EXPECT_EQ(std::memcmp(mesh.vertices, pristine.vertices, sizeof mesh.vertices), 0);
+    EXPECT_EQ(std::memcmp(mesh.indices, pristine.indices, sizeof mesh.indices), 0);
     second->Draw();
     EXPECT_EQ(platform.gl.Count("glDrawElements"), 5u);
     delete second;
