@@ -238,6 +238,12 @@ int Handset::Run()
         }
     }
     TearDown();
+    if (failures.FailingAllocation() > failures.Allocations()) {
+        // Not an error of the applet's, but the run did not test what was asked for.
+        std::fprintf(stderr, "handset: --fail-alloc %llu never came: the run made %llu platform allocations\n",
+                     static_cast<unsigned long long>(failures.FailingAllocation()),
+                     static_cast<unsigned long long>(failures.Allocations()));
+    }
     bool leftovers = ReportLeftovers();
     if (leftovers && options.strict && status == 0) {
         std::fprintf(stderr, "handset: --strict: the run left blocks or objects behind\n");
