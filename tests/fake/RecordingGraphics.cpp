@@ -90,24 +90,35 @@ void CopyVertex(std::vector<int32_t>& out, const RecordingGl::ClientArray& array
     }
 }
 
-// Follows the client array pointers and, at each draw, copies the drawn vertices.
-void CaptureArrays(GraphicsCall& call, RecordingGl& gl)
+// Follows the client array pointers and switches; true when the call was one of those.
+bool TrackClientArrays(const char* name, const intptr_t* a, RecordingGl& gl)
 {
-    const std::string& n = call.name;
-    const auto& a = call.args;
-    if (n == "glVertexPointer" || n == "glTexCoordPointer") {
-        RecordingGl::ClientArray& array = n == "glVertexPointer" ? gl.vertexArray : gl.texCoordArray;
+    const bool vertices = std::strcmp(name, "glVertexPointer") == 0;
+    if (vertices || std::strcmp(name, "glTexCoordPointer") == 0) {
+        RecordingGl::ClientArray& array = vertices ? gl.vertexArray : gl.texCoordArray;
         array.size = a[0];
         array.type = a[1];
         array.stride = a[2];
         array.pointer = reinterpret_cast<const void*>(a[3]);
-        return;
+        return true;
     }
-    if (n == "glEnableClientState" || n == "glDisableClientState") {
+    const bool enable = std::strcmp(name, "glEnableClientState") == 0;
+    if (enable || std::strcmp(name, "glDisableClientState") == 0) {
         if (a[0] == GL_VERTEX_ARRAY || a[0] == GL_TEXTURE_COORD_ARRAY) {
             RecordingGl::ClientArray& array = a[0] == GL_VERTEX_ARRAY ? gl.vertexArray : gl.texCoordArray;
-            array.enabled = n == "glEnableClientState";
+            array.enabled = enable;
         }
+        return true;
+    }
+    return false;
+}
+
+// Follows the client arrays and, at each draw, copies the drawn vertices.
+void CaptureArrays(GraphicsCall& call, RecordingGl& gl)
+{
+    const std::string& n = call.name;
+    const auto& a = call.args;
+    if (TrackClientArrays(n.c_str(), a.data(), gl)) {
         return;
     }
     if (!gl.recording) {
@@ -197,6 +208,11 @@ R GlRecorder<R>::operator()(Args... args) const
     // so that long runs (benchmarks, storms) measure the applet rather than the fake.
     if constexpr (std::is_same_v<R, void>) {
         if (!currentGl->recording && effect == GlEffect::None) {
+            return;
+        }
+        if (!currentGl->recording && effect == GlEffect::ClientArray) {
+            const intptr_t words[] = {AsWord(args)...};
+            TrackClientArrays(name, words, *currentGl);
             return;
         }
     }
