@@ -4,57 +4,18 @@
 
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 #include "BlockGameScene.h"
+#include "CountingGl.h"
 #include "FakePlatform.h"
-#include "GlFunctions.h"
 #include "GraphicsBinding.h"
 
 namespace {
 
-uint64_t glCalls = 0;
-
-template <typename... Args>
-void Ignore(Args&&...)
-{
-}
-
-template <typename R>
-R Zero()
-{
-    if constexpr (!std::is_void_v<R>) {
-        return R{};
-    }
-}
-
-#define DEMO3D_COUNTING_GL(ret, name, params, args) \
-    ret GL_APIENTRY Counting_##name params          \
-    {                                               \
-        ++glCalls;                                  \
-        Ignore args;                                \
-        return Zero<ret>();                         \
-    }
-DEMO3D_GL_FUNCTIONS(DEMO3D_COUNTING_GL)
-#undef DEMO3D_COUNTING_GL
-
-uint32_t AddRef(PlatformGl*) { return 1; }
-uint32_t Release(PlatformGl*) { return 1; }
-int Query(PlatformGl*, PlatformInterfaceId, void** out)
-{
-    *out = nullptr;
-    return PLATFORM_NO_CLASS;
-}
-
-#define DEMO3D_TABLE_ENTRY(ret, name, params, args) Counting_##name,
-const PlatformGlTable countingTable = {AddRef, Release, Query, DEMO3D_GL_FUNCTIONS(DEMO3D_TABLE_ENTRY)};
-#undef DEMO3D_TABLE_ENTRY
-PlatformGl countingGl = {&countingTable};
-
 void DrawFrames(benchmark::State& state, int filledRows)
 {
     FakePlatform platform;
-    SetGlInterface(&countingGl);
+    SetGlInterface(&counting_gl::interface);
     BlockGameScene game(nullptr);
     game.Init();
     std::memset(game.board, 0, sizeof game.board);
@@ -64,13 +25,12 @@ void DrawFrames(benchmark::State& state, int filledRows)
     game.piecePos = Vector3(5, 17, 0);
     game.nextDrop = UINT32_MAX;  // no gravity: every frame draws the same board
 
-    glCalls = 0;
+    uint64_t before = counting_gl::calls;
     for (auto _ : state) {
         game.Draw();
         benchmark::ClobberMemory();
     }
-    state.counters["gl_calls_per_frame"] =
-        benchmark::Counter(static_cast<double>(glCalls) / static_cast<double>(state.iterations()));
+    counting_gl::ReportCallsPerIteration(state, before);
     game.Release();
 }
 

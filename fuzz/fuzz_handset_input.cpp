@@ -1,10 +1,9 @@
 // Arbitrary bytes as what a user gives the handset: the whole input as a key script, and
 // the input cut at its NUL bytes into the words of a command line. Neither parser may
-// crash or let an exception escape; a script it takes must say the same when written
-// out again, a script it refuses must leave the previous one in place, and a command
-// line it takes must hold only values the handset can run with.
+// crash or let an exception escape; a script it takes must read back the same from its
+// steps written out again, a script it refuses must leave the previous one in place,
+// and a command line it takes must hold only values the handset can run with.
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -22,30 +21,12 @@ void Require(bool condition)
     }
 }
 
-// The steps as a script of codes and pseudo-keys, which must parse to the same steps.
+// The steps written out again, entry by entry, as the handset saves a key log.
 std::string WriteOut(const std::vector<KeyScript::Step>& steps)
 {
     std::string text;
     for (const KeyScript::Step& step : steps) {
-        if (!text.empty()) {
-            text += ",";
-        }
-        text += std::to_string(step.frame) + ":";
-        switch (step.action) {
-        case KeyScript::Action::Suspend:
-            text += "suspend";
-            break;
-        case KeyScript::Action::Resume:
-            text += "resume";
-            break;
-        case KeyScript::Action::Key: {
-            // In hex: a single decimal digit would name that digit's key instead.
-            char code[8];
-            std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned>(step.code));
-            text += code;
-            break;
-        }
-        }
+        text += (text.empty() ? "" : ",") + KeyScript::Format(step);
     }
     return text;
 }
@@ -68,7 +49,9 @@ void CheckKeyScript(const std::string& text)
     }
     for (const KeyScript::Step& step : steps) {
         Require(!KeyScript::Describe(step).empty());
-        Require(step.action == KeyScript::Action::Key || step.code == 0);
+        const bool key = step.action == KeyScript::Action::Key || step.action == KeyScript::Action::Press ||
+                         step.action == KeyScript::Action::Release;
+        Require(key || step.code == 0);
     }
     KeyScript again;
     Require(again.Parse(WriteOut(steps), &error));

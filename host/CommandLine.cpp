@@ -1,4 +1,7 @@
 #include "CommandLine.h"
+#include "PlaylistClock.h"
+#include "VideoRecorder.h"
+#include "Window.h"
 
 #include <unistd.h>
 
@@ -46,6 +49,27 @@ bool ParseSize(const std::string& text, uint32_t* width, uint32_t* height)
     return true;
 }
 
+// Digits only, from low to high: CLI11 alone would read "-5" into an unsigned option as
+// a huge number and let a too-large one wrap.
+CLI::Validator WholeNumber(uint64_t low, uint64_t high)
+{
+    std::string range = std::to_string(low) + " to " + std::to_string(high);
+    return CLI::Validator(
+        [low, high, range](std::string& text) -> std::string {
+            std::string problem = "\"" + text + "\" is not a whole number from " + range;
+            if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) {
+                return problem;
+            }
+            // 20 digits may still overflow 64 bits: compare as text against the maximum.
+            if (text.size() == 20 && text > std::to_string(UINT64_MAX)) {
+                return problem;
+            }
+            uint64_t value = std::stoull(text);
+            return value < low || value > high ? problem : std::string();
+        },
+        "N");
+}
+
 CommandLineOutcome UsageError(const std::string& message)
 {
     std::fprintf(stderr, "handset: %s (see --help)\n", message.c_str());
@@ -56,36 +80,65 @@ CommandLineOutcome UsageError(const std::string& message)
 
 CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOptions* options)
 {
-    CLI::App app{"The stand-in handset: loads an applet module and plays its platform on Mesa, headless.", "handset"};
+    CLI::App app{"The stand-in handset: loads an applet module and plays its platform on Mesa, in a window when "
+                 "a display can be opened and SDL2 was there at build time, headless otherwise.",
+                 "handset"};
+    // A repeated option takes its last value, so a script can override what it was given.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string module;
     std::string size;
     std::string clock = "virtual";
     std::string keys;
     std::vector<std::string> refusals;
     uint64_t seed = 0;
+    bool window = false;
+    bool headless = false;
 
     app.add_option("MODULE", module, "the applet module (default: applet/demo3d.so beside the program)");
     app.add_option("--size", size, "device bitmap size WxH (default 240x320)");
-    app.add_option("--seed", seed, "seed for the applet's random bytes (default: from the operating system)");
-    app.add_option("--clock", clock, "virtual: uptime advances --frame-ms per frame; real: the wall clock")
+    app.add_option("--seed", seed, "seed for the applet's random bytes (default: from the operating system)")
+        ->check(WholeNumber(0, UINT64_MAX));
+    app.add_option("--clock", clock, "virtual: uptime advances --frame-ms per frame; real: the wall clock (default: virtual headless, real in a window)")
         ->check(CLI::IsMember({"virtual", "real"}));
     app.add_option("--frame-ms", options->frameMs, "virtual milliseconds per presented frame (default 16)")
-        ->check(CLI::Range(0u, 60000u));
-    app.add_option("--frames", options->frames, "stop after this many presented frames (default " +
-                                                     std::to_string(HandsetOptions::kDefaultFrames) + ")");
-    app.add_option("--keys", keys, "key script FRAME:KEY,...: KEY is a code (0x... or decimal), 0-9, star, pound, "
-                                   "up, down, left, right, select, or suspend/resume");
+        ->check(WholeNumber(0, 60000));
+    app.add_option("--frames", options->frames,
+                   "stop after this many presented frames (default: headless one full playlist cycle on the virtual clock, in a window until stopped)")
+        ->check(WholeNumber(0, UINT64_MAX));
+    app.add_flag("--window", window, "show the frames in a window (the default when a display can be opened)");
+    app.add_flag("--headless", headless, "no window, even when a display could be opened");
+    app.add_option("--scale", options->scale, "window: each bitmap pixel as NxN (default 2)")
+        ->check(WholeNumber(1, Window::kLargestScale));
+    app.add_option("--fps", options->fps, "window: at most N presented frames per second (default 60)")
+        ->check(WholeNumber(1, Window::kLargestFps));
+    app.add_option("--keys", keys, "key script FRAME:KEY,... or @FILE: KEY is a code (0x... or decimal), 0-9, star, "
+                                   "pound, up, down, left, right, select, or suspend/resume; +KEY only presses, "
+                                   "-KEY only releases");
+    app.add_option("--save-keys", options->saveKeys,
+                   "write every key step delivered, with its frame, as a key script for --keys @FILE (a window "
+                   "session replays exactly when it ran with --seed and --clock virtual)");
+    app.add_flag("--log-keys", options->logKeys, "say on stderr at which frame each scripted step is delivered");
     app.add_option("--shots", options->shotsFolder, "write PNG snapshots into this folder");
     app.add_option("--every", options->shotEvery, "a snapshot every N-th frame (default 100)")
-        ->check(CLI::Range(uint64_t{1}, uint64_t{UINT64_MAX}));
+        ->check(WholeNumber(1, UINT64_MAX));
+    app.add_option("--record", options->record,
+                   "FILE.mp4 or FILE.webm: encode the frames with ffmpeg at 1000/--frame-ms per second; DIR/: "
+                   "every frame as PNG into DIR");
+    app.add_option("--contact-sheet", options->contactSheet,
+                   "write one PNG with a frame of each scene and of a camera flight (headless, virtual clock, "
+                   "at least one playlist cycle)");
+    app.add_flag("--info", options->info, "print the GL vendor, renderer and version, the EGL config and the "
+                                          "device bitmap once the applet has started (--frames 0 stops there)");
     app.add_flag("--stats", options->stats, "print a statistics line last");
     app.add_flag("--strict", options->strict, "exit 1 when platform blocks or interface objects leak");
     app.add_option("--fail-alloc", options->failAllocation, "make the N-th platform allocation fail")
-        ->check(CLI::Range(uint64_t{1}, uint64_t{UINT64_MAX}));
+        ->check(WholeNumber(1, UINT64_MAX));
     app.add_option("--refuse", refusals, "refuse a platform service (repeatable)")
         ->check(CLI::IsMember(FailureInjection::RefusalNames()))
-        ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+
+    app.footer(std::string("\n") + Window::KeysHelp());
 
     try {
         app.parse(argc, argv);
@@ -105,8 +158,23 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         options->seed = seed;
     }
     options->clock = clock == "real" ? ClockMode::Real : ClockMode::Virtual;
+    options->clockGiven = app.count("--clock") > 0;
+    options->framesGiven = app.count("--frames") > 0;
+    if (window && headless) {
+        return UsageError("--window and --headless contradict each other");
+    }
+    options->display = window ? DisplayChoice::Window : headless ? DisplayChoice::Headless : DisplayChoice::Auto;
+    if (app.count("--frames") == 0) {
+        // A stopped virtual clock never reaches a flight; estimate the cycle at the
+        // default pace then, as for the real clock.
+        options->frames = PlaylistClock::CycleFrames(
+            options->clock == ClockMode::Virtual && options->frameMs > 0 ? options->frameMs
+                                                                         : HandsetOptions::kDefaultFrameMs);
+    }
     std::string problem;
-    if (!options->keys.Parse(keys, &problem)) {
+    bool keysRead = !keys.empty() && keys[0] == '@' ? options->keys.Load(keys.substr(1), &problem)
+                                                     : options->keys.Parse(keys, &problem);
+    if (!keysRead) {
         std::fprintf(stderr, "handset: %s\n", problem.c_str());
         return {false, 2};
     }
@@ -117,6 +185,34 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         }
         options->refusals.push_back(what);
     }
+    if (!options->contactSheet.empty()) {
+        if (options->display == DisplayChoice::Window) {
+            return UsageError("--contact-sheet is made in a headless run, not with --window");
+        }
+        options->display = DisplayChoice::Headless;
+        if (options->clock != ClockMode::Virtual || options->frameMs == 0) {
+            return UsageError("--contact-sheet needs the virtual clock with --frame-ms of 1 or more");
+        }
+        uint64_t cycle = PlaylistClock::CycleFrames(options->frameMs);
+        if (options->frames < cycle) {
+            return UsageError("--contact-sheet needs a whole playlist cycle: --frames " + std::to_string(cycle) +
+                              " or more at --frame-ms " + std::to_string(options->frameMs));
+        }
+    }
+    if (!options->record.empty() && !RecordsFrames(options->record)) {
+        VideoRecorder::Format format;
+        if (!VideoRecorder::FormatOf(options->record, &format)) {
+            return UsageError("--record " + options->record + " is neither FILE.mp4, FILE.webm nor a folder DIR/");
+        }
+        if (options->frameMs == 0) {
+            return UsageError("--record " + options->record + " needs --frame-ms of 1 or more for its frame rate");
+        }
+        if (VideoRecorder::FindOnPath("ffmpeg").empty()) {
+            std::fprintf(stderr, "handset: --record %s needs ffmpeg, and there is none on PATH\n",
+                         options->record.c_str());
+            return {false, 2};
+        }
+    }
     std::error_code error;
     if (!std::filesystem::is_regular_file(options->modulePath, error)) {
         std::fprintf(stderr, "handset: no module file at %s\n", options->modulePath.c_str());
@@ -124,3 +220,19 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
     }
     return {true, 0};
 }
+
+void ChooseDisplay(HandsetOptions* options, bool windowed)
+{
+    options->windowed = windowed;
+    if (!windowed) {
+        return;
+    }
+    if (!options->clockGiven) {
+        options->clock = ClockMode::Real;
+    }
+    if (!options->framesGiven) {
+        options->frames = UINT64_MAX;
+    }
+}
+
+bool RecordsFrames(const std::string& record) { return !record.empty() && record.back() == '/'; }

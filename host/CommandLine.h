@@ -10,9 +10,10 @@
 #include "FailureInjection.h"
 #include "KeyScript.h"
 
+// Where the frames are shown: a window when a display can be opened (Auto), or never.
+enum class DisplayChoice { Auto, Window, Headless };
+
 struct HandsetOptions {
-    // How many presented frames a run lasts unless --frames says otherwise.
-    static constexpr uint64_t kDefaultFrames = 300;
     static constexpr uint32_t kDefaultWidth = 240;
     static constexpr uint32_t kDefaultHeight = 320;
     static constexpr uint32_t kDefaultFrameMs = 16;
@@ -25,14 +26,26 @@ struct HandsetOptions {
     uint64_t seed = 0;
     ClockMode clock = ClockMode::Virtual;
     uint32_t frameMs = kDefaultFrameMs;
-    uint64_t frames = kDefaultFrames;
+    uint64_t frames = 0;  // unless --frames says otherwise: one full playlist cycle
     KeyScript keys;
     std::string shotsFolder;  // empty: no snapshots
     uint64_t shotEvery = kDefaultShotEvery;
     bool stats = false;
+    bool logKeys = false;
     bool strict = false;
     uint64_t failAllocation = 0;  // 0: none
     std::vector<Refusal> refusals;
+
+    DisplayChoice display = DisplayChoice::Auto;
+    bool windowed = false;  // the choice made, by ChooseDisplay
+    bool clockGiven = false;
+    bool framesGiven = false;
+    uint32_t scale = 2;
+    uint32_t fps = 60;
+    std::string contactSheet;  // empty: none
+    std::string record;        // empty: none; a trailing slash: PNG frames into that folder
+    std::string saveKeys;      // empty: none
+    bool info = false;
 };
 
 struct CommandLineOutcome {
@@ -42,5 +55,12 @@ struct CommandLineOutcome {
 
 // Parses the arguments; a usage error is reported as one line on stderr.
 CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOptions* options);
+
+// Settles the run in a window or headless: a window shows the real clock and runs until
+// the person stops it, unless --clock and --frames said otherwise.
+void ChooseDisplay(HandsetOptions* options, bool windowed);
+
+// Whether --record names a folder for PNG frames rather than a video file.
+bool RecordsFrames(const std::string& record);
 
 #endif

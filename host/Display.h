@@ -13,7 +13,11 @@ class NativeWindow;
 
 class Bitmap : public InterfaceObject {
 public:
+    // RGB565: five bits of red, six of green, five of blue.
     static constexpr uint32_t kDepth = 16;
+    static constexpr int kRedBits = 5;
+    static constexpr int kGreenBits = 6;
+    static constexpr int kBlueBits = 5;
 
     Bitmap(ObjectCensus& census, FailureInjection& failures, uint32_t width, uint32_t height);
 
@@ -23,13 +27,20 @@ public:
     // RGB565 pixels, rows top-down, width pixels per row.
     const std::vector<uint16_t>& Pixels() const { return pixels; }
 
-    // Stores 8-bit RGBA pixels as GL reads them (rows bottom-up), flipped to top-down
-    // and converted to the bitmap's format; what lies outside either size is left alone.
-    void StoreGlPixels(const uint8_t* rgba, uint32_t sourceWidth, uint32_t sourceHeight);
+    // Stores 8-bit RGBA pixels as GL reads them (rows bottom-up, rowBytes apart; 0 means
+    // packed), flipped to top-down and converted to the bitmap's format; what lies
+    // outside either size is left alone.
+    void StoreGlPixels(const uint8_t* rgba, uint32_t sourceWidth, uint32_t sourceHeight, size_t rowBytes = 0);
+    // The same for pixels GL has read as RGB565 already (GL_RGB, GL_UNSIGNED_SHORT_5_6_5).
+    void StoreGlRgb565(const uint8_t* rows, uint32_t sourceWidth, uint32_t sourceHeight, size_t rowBytes);
     // One row as 8-bit RGB, 3 × width bytes.
     void RowAsRgb8(uint32_t row, uint8_t* out) const;
 
     static uint16_t ToRgb565(uint8_t red, uint8_t green, uint8_t blue);
+    // count RGBA pixels to RGB565, as ToRgb565 does each.
+    static void RgbaToRgb565(const uint8_t* rgba, uint16_t* out, size_t count);
+    // count RGB565 pixels to 8-bit RGB (3 × count bytes).
+    static void Rgb565ToRgb8(const uint16_t* pixels, uint8_t* out, size_t count);
 
 private:
     static int GetInfo(PlatformBitmap* self, PlatformBitmapInfo* out, int size);

@@ -1,14 +1,15 @@
 #include "EglAdapter.h"
 
 #include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
-#include <set>
-#include <string>
+#include <cstring>
 
 #include "Display.h"
 #include "FailureInjection.h"
-#include "LoadedObjects.h"
+#include "GlAccounting.h"
 
 EglAdapter* EglAdapter::active = nullptr;
 
@@ -21,12 +22,37 @@ std::string Hex(EGLint error)
     return text;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DEMO3D_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEMO3D_LEAK_CHECKED 1
+#endif
+#endif
+
+// Mesa unloads its driver when the display is terminated, and what the driver still
+// holds then looks leaked, with no library left to name it by. Under the leak checker the
+// loaded drivers stay resident, so their memory stays reachable.
+void KeepMesaDriversLoaded()
+{
+#ifdef DEMO3D_LEAK_CHECKED
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
 }  // namespace
 
 // The table is built from the one list of EGL functions: every name resolves to Mesa's
-// function unless the adapter's namespace declares its own entry of that name.
+// function unless the adapter's namespace declares its own entry of that name (so some
+// of these go unused).
 namespace mesa_entries {
-// Entries the adapter replaces go unused, which clang would otherwise warn about.
 #define DEMO3D_MESA_ENTRY(ret, name, params, args) [[maybe_unused]] constexpr ret(EGLAPIENTRY* name) params = &::name;
 DEMO3D_EGL_FUNCTIONS(DEMO3D_MESA_ENTRY)
 #undef DEMO3D_MESA_ENTRY
@@ -161,14 +187,11 @@ EGLBoolean EglAdapter::Initialize(EGLDisplay display, EGLint* major, EGLint* min
         Fail(EGL_NOT_INITIALIZED);
         return EGL_FALSE;
     }
-    std::set<std::string> mapped = LoadedObjects::Paths();
-    EGLBoolean initialised = ::eglInitialize(display, major, minor);
-    // What Mesa loaded for the display (its driver) stays for LeakSanitizer's final look.
-    LoadedObjects::PinAddedSince(mapped);
-    if (!initialised) {
+    if (!::eglInitialize(display, major, minor)) {
         NoteMesaFailure("Mesa could not initialise EGL");
         return EGL_FALSE;
     }
+    KeepMesaDriversLoaded();
     return EGL_TRUE;
 }
 
@@ -213,13 +236,8 @@ EGLBoolean EglAdapter::GetConfigs(EGLDisplay display, EGLConfig* configs, EGLint
 
     // The applet takes the first configuration, so the one that suits a window (here a
     // pbuffer in the bitmap's place) goes first; the rest follow in Mesa's order.
-    const EGLint suitsWindow[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-                                  EGL_RED_SIZE,     1,               EGL_GREEN_SIZE,      1,
-                                  EGL_BLUE_SIZE,    1,               EGL_DEPTH_SIZE,      1,
-                                  EGL_NONE};
-    EGLConfig preferred = nullptr;
-    EGLint chosen = 0;
-    if (::eglChooseConfig(display, suitsWindow, &preferred, 1, &chosen) && chosen == 1) {
+    EGLConfig preferred = PreferredConfig(display);
+    if (preferred != nullptr) {
         std::vector<EGLConfig> ordered{preferred};
         for (EGLConfig config : all) {
             if (config != preferred) {
@@ -236,6 +254,37 @@ EGLBoolean EglAdapter::GetConfigs(EGLDisplay display, EGLConfig* configs, EGLint
     }
     *count = given;
     return EGL_TRUE;
+}
+
+EGLConfig EglAdapter::PreferredConfig(EGLDisplay display)
+{
+    const EGLint suitsWindow[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
+                                  EGL_RED_SIZE,     1,               EGL_GREEN_SIZE,      1,
+                                  EGL_BLUE_SIZE,    1,               EGL_DEPTH_SIZE,      1,
+                                  EGL_NONE};
+    EGLint count = 0;
+    if (!::eglChooseConfig(display, suitsWindow, nullptr, 0, &count) || count <= 0) {
+        return nullptr;
+    }
+    std::vector<EGLConfig> suitable(static_cast<size_t>(count));
+    if (!::eglChooseConfig(display, suitsWindow, suitable.data(), count, &count) || count <= 0) {
+        return nullptr;
+    }
+    // EGL ranks the deepest colour first; a configuration with the bitmap's own channel
+    // sizes renders what the handset's screen would show, and reads back exactly.
+    for (EGLint index = 0; index < count; ++index) {
+        EGLConfig config = suitable[static_cast<size_t>(index)];
+        EGLint red = 0;
+        EGLint green = 0;
+        EGLint blue = 0;
+        ::eglGetConfigAttrib(display, config, EGL_RED_SIZE, &red);
+        ::eglGetConfigAttrib(display, config, EGL_GREEN_SIZE, &green);
+        ::eglGetConfigAttrib(display, config, EGL_BLUE_SIZE, &blue);
+        if (red == Bitmap::kRedBits && green == Bitmap::kGreenBits && blue == Bitmap::kBlueBits) {
+            return config;
+        }
+    }
+    return suitable[0];
 }
 
 EGLSurface EglAdapter::CreateTiedSurface(EGLDisplay display, EGLConfig config, Bitmap& bitmap, const char* kind)
@@ -344,28 +393,65 @@ EGLBoolean EglAdapter::MakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurfa
 
 bool EglAdapter::ReadBack(EGLDisplay display, EGLSurface surface, Bitmap& bitmap)
 {
-    if (::eglGetCurrentDisplay() != display || ::eglGetCurrentSurface(EGL_READ) != surface) {
-        return false;
-    }
     EGLint width = 0;
     EGLint height = 0;
-    if (!::eglQuerySurface(display, surface, EGL_WIDTH, &width) ||
-        !::eglQuerySurface(display, surface, EGL_HEIGHT, &height) || width <= 0 || height <= 0) {
+    GLint format = GL_RGBA;
+    GLint type = GL_UNSIGNED_BYTE;
+    size_t rowBytes = 0;
+    {
+        GlAccounting::InsideGl mark;
+        if (::eglGetCurrentSurface(EGL_READ) != surface) {
+            return false;
+        }
+        auto tied = surfaces.find(surface);
+        if (tied != surfaces.end()) {
+            // Its size is known; asking Mesa every frame would only crowd a trace.
+            width = static_cast<EGLint>(tied->second.bitmap->Width());
+            height = static_cast<EGLint>(tied->second.bitmap->Height());
+            // An RGB565 surface reads as RGB565 without a conversion inside Mesa, and
+            // OpenGL ES 1.1 accepts the implementation's own read format.
+            TiedSurface& known = tied->second;
+            if (known.readFormat == 0) {
+                ::glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT_OES, &known.readFormat);
+                ::glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE_OES, &known.readType);
+            }
+            if (known.readFormat == GL_RGB && known.readType == GL_UNSIGNED_SHORT_5_6_5) {
+                format = GL_RGB;
+                type = GL_UNSIGNED_SHORT_5_6_5;
+            }
+        } else if (::eglGetCurrentDisplay() != display || !::eglQuerySurface(display, surface, EGL_WIDTH, &width) ||
+                   !::eglQuerySurface(display, surface, EGL_HEIGHT, &height)) {
+            return false;
+        }
+        if (width <= 0 || height <= 0) {
+            return false;
+        }
+        // Rows are padded to the applet's pack alignment, which stays as it is.
+        GLint alignment = 4;
+        ::glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        size_t alignTo = alignment > 0 ? static_cast<size_t>(alignment) : 1;
+        rowBytes = static_cast<size_t>(width) * (format == GL_RGB ? 2 : 4);
+        rowBytes = (rowBytes + alignTo - 1) / alignTo * alignTo;
+        readBuffer.resize(rowBytes * static_cast<size_t>(height));
+        ::glReadPixels(0, 0, width, height, static_cast<GLenum>(format), static_cast<GLenum>(type), readBuffer.data());
+    }
+    if (format == GL_RGB) {
+        bitmap.StoreGlRgb565(readBuffer.data(), static_cast<uint32_t>(width), static_cast<uint32_t>(height), rowBytes);
+    } else {
+        bitmap.StoreGlPixels(readBuffer.data(), static_cast<uint32_t>(width), static_cast<uint32_t>(height), rowBytes);
+    }
+    return true;
+}
+
+bool EglAdapter::Submit(EGLSurface surface)
+{
+    GlAccounting::InsideGl mark;
+    if (::eglGetCurrentSurface(EGL_READ) != surface) {
         return false;
     }
-    readBuffer.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    // Rows of RGBA bytes need no padding at alignments up to 4; the applet's own pack
-    // alignment is put back afterwards.
-    GLint alignment = 4;
-    ::glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    if (alignment > 4) {
-        ::glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    }
-    ::glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer.data());
-    if (alignment > 4) {
-        ::glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    }
-    bitmap.StoreGlPixels(readBuffer.data(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    // A pbuffer's swap leaves the frame queued; flushing makes llvmpipe render it, as a
+    // read-back would, without waiting for it.
+    ::glFlush();
     return true;
 }
 
@@ -373,12 +459,16 @@ EGLBoolean EglAdapter::SwapBuffers(EGLDisplay display, EGLSurface surface)
 {
     pendingError = EGL_SUCCESS;
     auto found = surfaces.find(surface);
-    if (!::eglSwapBuffers(display, surface)) {
-        return EGL_FALSE;
+    {
+        GlAccounting::InsideGl mark;
+        if (!::eglSwapBuffers(display, surface)) {
+            return EGL_FALSE;
+        }
     }
     if (found != surfaces.end()) {
         Bitmap& bitmap = *found->second.bitmap;
-        if (ReadBack(display, surface, bitmap)) {
+        bool shown = sink.WantsPixels(bitmap) ? ReadBack(display, surface, bitmap) : Submit(surface);
+        if (shown) {
             sink.BitmapUpdated(bitmap);
         }
     }

@@ -19,6 +19,13 @@ class FailureInjection;
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
+    // Asked at a swap: whether anyone will look at the frame's pixels in the bitmap.
+    // When not, the frame is rendered all the same but not read back (nor waited for).
+    virtual bool WantsPixels(Bitmap& bitmap)
+    {
+        (void)bitmap;
+        return true;
+    }
     virtual void BitmapUpdated(Bitmap& bitmap) = 0;
 };
 
@@ -56,11 +63,18 @@ public:
 private:
     struct TiedSurface {
         Bitmap* bitmap;  // holds one reference
+        // The pixel format Mesa reads this surface in without converting; 0 until asked.
+        GLint readFormat = 0;
+        GLint readType = 0;
     };
 
+    // The first of the configurations that suit a window, preferring the bitmap's format.
+    static EGLConfig PreferredConfig(EGLDisplay display);
     EGLSurface CreateTiedSurface(EGLDisplay display, EGLConfig config, Bitmap& bitmap, const char* kind);
     // Reads the current surface into the bitmap; false when it is not current.
     bool ReadBack(EGLDisplay display, EGLSurface surface, Bitmap& bitmap);
+    // Hands a frame that nobody looks at to the renderer; false when it is not current.
+    bool Submit(EGLSurface surface);
     void Fail(EGLint error) { pendingError = error; }
     // Keeps Mesa's error for the applet and names the failure.
     void NoteMesaFailure(const char* what);

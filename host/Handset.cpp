@@ -1,13 +1,18 @@
 #include "Handset.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "ContactSheet.h"
 #include "Display.h"
+#include "GraphicsInfo.h"
+#include "ProgressLine.h"
 #include "Shell.h"
+#include "VideoRecorder.h"
 
 namespace {
 
@@ -34,9 +39,11 @@ Handset::Handset(HandsetOptions options_)
       heap(failures),
       random(MakeRandom(options)),
       helpers(heap, random, clock),
+      statistics(options.stats),
       egl(census, failures, *this),
       deviceBitmap(census.Make<Bitmap>(failures, options.width, options.height)),
-      shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, ModuleFolder(options.modulePath)}))
+      shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, ModuleFolder(options.modulePath),
+                                               options.stats ? &GlAccounting::countingTable : nullptr}))
 {
     for (Refusal what : options.refusals) {
         failures.Refuse(what);
@@ -46,6 +53,25 @@ Handset::Handset(HandsetOptions options_)
     if (!options.shotsFolder.empty()) {
         snapshots = std::make_unique<PngSnapshots>(options.shotsFolder, options.shotEvery);
         presenters.push_back(snapshots.get());
+    }
+    VideoRecorder::Format format;
+    if (RecordsFrames(options.record)) {
+        recordedFrames = std::make_unique<PngSnapshots>(options.record, 1);
+        presenters.push_back(recordedFrames.get());
+    } else if (VideoRecorder::FormatOf(options.record, &format)) {
+        recorder = std::make_unique<VideoRecorder>(options.record, format, options.width, options.height, options.frameMs);
+        presenters.push_back(recorder.get());
+    }
+    if (!options.contactSheet.empty()) {
+        contactSheet = std::make_unique<ContactSheet>(options.contactSheet, playlist, options.frameMs);
+        presenters.push_back(contactSheet.get());
+    }
+    if (!options.windowed && options.frames != UINT64_MAX && isatty(STDERR_FILENO)) {
+        progress = std::make_unique<ProgressLine>(stderr, options.frames);
+        presenters.push_back(progress.get());
+    }
+    if (!options.saveKeys.empty()) {
+        keyLog = std::make_unique<KeyLog>(options.saveKeys);
     }
 }
 
@@ -63,6 +89,7 @@ std::string Handset::WhyFailed(const std::string& otherwise) const
 
 bool Handset::LoadModule()
 {
+    statistics.ModuleLoading();
     dlerror();
     library = dlopen(options.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
@@ -101,25 +128,81 @@ bool Handset::CreateApplet()
     return true;
 }
 
-bool Handset::SendEvent(uint16_t event, uint16_t wordParam)
+bool Handset::StartApplet()
 {
-    return applet->table->HandleEvent(applet, event, wordParam, 0) != 0;
+    if (!SendEvent(PLATFORM_EVENT_APP_START)) {
+        std::fprintf(stderr, "handset: the applet did not start: %s\n", WhyFailed("the applet could not start").c_str());
+        return false;
+    }
+    return true;
 }
 
-void Handset::Deliver(const KeyScript::Step& step)
+bool Handset::SendEvent(uint16_t event, uint16_t wordParam)
 {
+    if (event == PLATFORM_EVENT_APP_START) {
+        playlist.Start(clock.Uptime());
+    }
+    bool handled = applet->table->HandleEvent(applet, event, wordParam, 0) != 0;
+    if (event == PLATFORM_EVENT_KEY_PRESS) {
+        playlist.KeyPressed(wordParam, clock.Uptime());
+    }
+    // Starting and resuming draw a batch at once.
+    playlist.ControlReturned(clock.Uptime());
+    return handled;
+}
+
+void Handset::Deliver(const KeyScript::Step& step, bool scripted)
+{
+    if (options.logKeys) {
+        std::fprintf(stderr, "handset: frame %llu: %s\n", static_cast<unsigned long long>(presented),
+                     KeyScript::Describe(step).c_str());
+    }
+    if (keyLog != nullptr) {
+        keyLog->Note(KeyScript::Step{presented, step.action, step.code});
+    }
+    if (scripted) {
+        control.Scripted(step);
+    }
     switch (step.action) {
     case KeyScript::Action::Key:
         SendEvent(PLATFORM_EVENT_KEY_PRESS, step.code);
         SendEvent(PLATFORM_EVENT_KEY_RELEASE, step.code);
         break;
-    case KeyScript::Action::Suspend:
-        SendEvent(PLATFORM_EVENT_APP_SUSPEND);
+    case KeyScript::Action::Press:
+        SendEvent(PLATFORM_EVENT_KEY_PRESS, step.code);
         break;
+    case KeyScript::Action::Release:
+        SendEvent(PLATFORM_EVENT_KEY_RELEASE, step.code);
+        break;
+    case KeyScript::Action::Suspend:
     case KeyScript::Action::Resume:
-        SendEvent(PLATFORM_EVENT_APP_RESUME);
+        if (window != nullptr) {
+            window->ShowSuspended(step.action == KeyScript::Action::Suspend);
+        }
+        SendEvent(step.action == KeyScript::Action::Suspend ? PLATFORM_EVENT_APP_SUSPEND : PLATFORM_EVENT_APP_RESUME);
         break;
     }
+}
+
+bool Handset::TakeUserInput(bool wait)
+{
+    UserEvent event{UserEvent::Kind::Stop};
+    bool got = true;
+    if (wait) {
+        window->Wait(&event);
+    } else {
+        got = window->Poll(&event);
+    }
+    while (got) {
+        for (const KeyScript::Step& step : control.Handle(event, presented)) {
+            Deliver(step, false);
+        }
+        if (control.StopAsked()) {
+            return false;
+        }
+        got = window->Poll(&event);
+    }
+    return true;
 }
 
 void Handset::PlayFrames()
@@ -142,19 +225,39 @@ void Handset::PlayFrames()
             return;
         }
         while (const KeyScript::Step* step = options.keys.Take(presented)) {
-            Deliver(*step);
+            Deliver(*step, true);
+        }
+        if (window != nullptr && !TakeUserInput(false)) {
+            return;
         }
         if (timers.FireNext()) {
+            // The applet's timer drew a batch and checked its scene clock last.
+            playlist.ControlReturned(clock.Uptime());
             continue;
         }
         // Nothing is armed, so no frame can come; the next scripted step is all that can
-        // still happen (a resume after a suspend, say).
-        const KeyScript::Step* step = options.keys.Take(presented, true);
-        if (step == nullptr) {
+        // still happen (a resume after a suspend, say), or what the person at the window does.
+        if (const KeyScript::Step* step = options.keys.Take(presented, true)) {
+            Deliver(*step, true);
+            continue;
+        }
+        if (window == nullptr || !TakeUserInput(true)) {
             return;
         }
-        Deliver(*step);
     }
+}
+
+bool Handset::WantsPixels(Bitmap& bitmap)
+{
+    if (&bitmap != deviceBitmap) {
+        return true;  // the applet's own pixmap: it asked for the pixels
+    }
+    for (const Presenter* presenter : presenters) {
+        if (presenter->WantsPixels(presented + 1)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Handset::BitmapUpdated(Bitmap& bitmap)
@@ -163,6 +266,8 @@ void Handset::BitmapUpdated(Bitmap& bitmap)
         return;
     }
     ++presented;
+    playlist.FrameDrawn(clock.Uptime());
+    statistics.FrameDrawn(playlist.Scene());
     clock.FramePresented();
     for (Presenter* presenter : presenters) {
         presenter->Present(bitmap, presented);
@@ -218,20 +323,54 @@ bool Handset::ReportLeftovers()
     return leaked || heap.Misuses() > 0 || census.StaleUses() > 0;
 }
 
+bool Handset::PreparePresenters()
+{
+    if (snapshots != nullptr && !snapshots->Prepare()) {
+        return false;
+    }
+    if (recordedFrames != nullptr && !recordedFrames->Prepare()) {
+        return false;
+    }
+    if (recorder != nullptr && !recorder->Start()) {
+        return false;
+    }
+    if (keyLog != nullptr && !keyLog->Open()) {
+        return false;
+    }
+    if (options.windowed) {
+        std::string error;
+        window = Window::Open(WindowSettings{options.width, options.height, options.scale, options.fps}, &error);
+        if (window == nullptr) {
+            std::fprintf(stderr, "handset: cannot open the window: %s\n", error.c_str());
+            return false;
+        }
+        // Last, so that holding a frame to its time comes after everything else is done with it.
+        presenters.push_back(window.get());
+    }
+    return true;
+}
+
 int Handset::Run()
 {
     int status = 0;
-    if (snapshots != nullptr && !snapshots->Prepare()) {
+    if (!PreparePresenters()) {
         status = 1;
     } else if (!LoadModule()) {
         status = 1;
     } else if (!CreateApplet()) {
         status = 1;
-    } else if (!SendEvent(PLATFORM_EVENT_APP_START)) {
-        std::fprintf(stderr, "handset: the applet did not start: %s\n", WhyFailed("the applet could not start").c_str());
+    } else if (!StartApplet()) {
         status = 1;
     } else {
+        if (options.info) {
+            for (const std::string& line : GraphicsInfo::Lines(*deviceBitmap)) {
+                std::printf("%s\n", line.c_str());
+            }
+            std::fflush(stdout);
+        }
+        statistics.LoopStarted();
         PlayFrames();
+        statistics.LoopEnded();
         SendEvent(PLATFORM_EVENT_APP_STOP);
         if (stalled) {
             status = 1;
@@ -250,12 +389,22 @@ int Handset::Run()
         status = 1;
     }
     for (Presenter* presenter : presenters) {
+        presenter->Finish();
         if (presenter->Failed() && status == 0) {
+            status = 1;
+        }
+    }
+    if (keyLog != nullptr) {
+        keyLog->Close(presented);
+        if (keyLog->Failed() && status == 0) {
             status = 1;
         }
     }
     if (options.stats) {
         Statistics::Totals totals{clock.NowMs(), clock.WallMs(), heap.LiveBlocks(), census.LiveObjects()};
+        for (const std::string& line : statistics.SceneLines()) {
+            std::printf("%s\n", line.c_str());
+        }
         std::printf("%s\n", statistics.Line(totals).c_str());
         std::fflush(stdout);
     }

@@ -15,12 +15,19 @@
 #include "Heap.h"
 #include "Helpers.h"
 #include "InterfaceObject.h"
+#include "KeyLog.h"
+#include "PlaylistTracker.h"
 #include "PngSnapshots.h"
 #include "RandomSource.h"
 #include "Statistics.h"
+#include "Window.h"
+#include "WindowControl.h"
 
 class Bitmap;
+class ContactSheet;
+class ProgressLine;
 class Shell;
+class VideoRecorder;
 
 class Handset : public FrameSink {
 public:
@@ -36,13 +43,22 @@ public:
     // The exit status: 0, or 1 when the run failed (the reason is on stderr).
     int Run();
 
+    bool WantsPixels(Bitmap& bitmap) override;
     void BitmapUpdated(Bitmap& bitmap) override;
 
 private:
     bool LoadModule();
     bool CreateApplet();
+    // Sends the start event; false (and said why) when the applet did not start.
+    bool StartApplet();
+    // Opens what the presenters write to (and the window); false (and said why) on failure.
+    bool PreparePresenters();
     void PlayFrames();
-    void Deliver(const KeyScript::Step& step);
+    // A step of the key script (scripted) or of the person at the window.
+    void Deliver(const KeyScript::Step& step, bool scripted);
+    // Delivers what the person did at the window, waiting for something first when
+    // asked to; false once they asked to stop.
+    bool TakeUserInput(bool wait);
     bool SendEvent(uint16_t event, uint16_t wordParam = 0);
     void TearDown();
     // Lists what is left; true when something leaked or was misused.
@@ -58,6 +74,14 @@ private:
     ObjectCensus census;
     Statistics statistics;
     std::unique_ptr<PngSnapshots> snapshots;
+    PlaylistTracker playlist;
+    std::unique_ptr<PngSnapshots> recordedFrames;
+    std::unique_ptr<VideoRecorder> recorder;
+    std::unique_ptr<ContactSheet> contactSheet;
+    std::unique_ptr<ProgressLine> progress;
+    std::unique_ptr<Window> window;
+    WindowControl control;
+    std::unique_ptr<KeyLog> keyLog;
     std::vector<Presenter*> presenters;
     EglAdapter egl;
     Bitmap* deviceBitmap;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include "PlatformContract.h"
 
@@ -84,7 +87,7 @@ bool ParseWhole(const std::string& digits, int base, uint64_t limit, uint64_t* o
     return true;
 }
 
-bool ParseKey(const std::string& text, KeyScript::Action* action, uint16_t* code, std::string* problem)
+bool ParseWholeKey(const std::string& text, KeyScript::Action* action, uint16_t* code, std::string* problem)
 {
     std::string lower = Lower(text);
     for (const KeyName& key : kKeyNames) {
@@ -100,7 +103,7 @@ bool ParseKey(const std::string& text, KeyScript::Action* action, uint16_t* code
     if (!number) {
         *problem = "unknown key \"" + text +
                    "\" (give a code in hex or decimal, or one of 0-9, star, pound, up, down, left, right, select, "
-                   "suspend, resume)";
+                   "suspend, resume; +KEY only presses, -KEY only releases)";
         return false;
     }
     if (value > 0xFFFF) {
@@ -109,6 +112,28 @@ bool ParseKey(const std::string& text, KeyScript::Action* action, uint16_t* code
     }
     *action = KeyScript::Action::Key;
     *code = static_cast<uint16_t>(value);
+    return true;
+}
+
+bool ParseKey(const std::string& written, KeyScript::Action* action, uint16_t* code, std::string* problem)
+{
+    // +KEY presses only, -KEY releases only.
+    KeyScript::Action half = KeyScript::Action::Key;
+    std::string text = written;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        half = text[0] == '+' ? KeyScript::Action::Press : KeyScript::Action::Release;
+        text = Trim(text.substr(1));
+    }
+    if (!ParseWholeKey(text, action, code, problem)) {
+        return false;
+    }
+    if (half != KeyScript::Action::Key) {
+        if (*action != KeyScript::Action::Key) {
+            *problem = "only keys are pressed or released, not \"" + text + "\"";
+            return false;
+        }
+        *action = half;
+    }
     return true;
 }
 
@@ -167,6 +192,7 @@ const KeyScript::Step* KeyScript::Take(uint64_t framesPresented, bool force)
 
 std::string KeyScript::Describe(const Step& step)
 {
+    const char* what = "key";
     switch (step.action) {
     case Action::Suspend:
         return "suspend";
@@ -174,8 +200,68 @@ std::string KeyScript::Describe(const Step& step)
         return "resume";
     case Action::Key:
         break;
+    case Action::Press:
+        what = "press of key";
+        break;
+    case Action::Release:
+        what = "release of key";
+        break;
     }
-    char code[16];
-    std::snprintf(code, sizeof code, "key 0x%04X", static_cast<unsigned>(step.code));
+    char code[32];
+    std::snprintf(code, sizeof code, "%s 0x%04X", what, static_cast<unsigned>(step.code));
     return code;
+}
+
+std::string KeyScript::Format(const Step& step)
+{
+    std::string frame = std::to_string(step.frame) + ":";
+    if (step.action == Action::Suspend || step.action == Action::Resume) {
+        return frame + Describe(step);
+    }
+    std::string key;
+    for (const KeyName& name : kKeyNames) {
+        if (name.action == Action::Key && name.code == step.code) {
+            key = name.name;
+            break;
+        }
+    }
+    if (key.empty()) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(step.code));
+        key = code;
+    }
+    if (step.action == Action::Press) {
+        key = "+" + key;
+    } else if (step.action == Action::Release) {
+        key = "-" + key;
+    }
+    return frame + key;
+}
+
+bool KeyScript::Load(const std::string& path, std::string* error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = "cannot read the key script " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char chunk[4096];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        if (text.size() + static_cast<size_t>(file.gcount()) > kLargestFile) {
+            *error = "the key script " + path + " is larger than " + std::to_string(kLargestFile >> 20) + " MiB";
+            return false;
+        }
+        text.append(chunk, static_cast<size_t>(file.gcount()));
+    }
+    if (file.bad()) {
+        *error = "cannot read the key script " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string problem;
+    if (!Parse(text, &problem)) {
+        *error = path + ": " + problem;
+        return false;
+    }
+    return true;
 }

@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "Display.h"
 
 PngSnapshots::PngSnapshots(std::string folder_, uint64_t every_) : folder(std::move(folder_)), every(every_ == 0 ? 1 : every_)
 {
 }
+
+PngSnapshots::~PngSnapshots() { Finish(); }
 
 bool PngSnapshots::Prepare()
 {
@@ -33,16 +34,15 @@ std::string PngSnapshots::FileName(uint64_t frame)
     return name;
 }
 
-bool PngSnapshots::Write(const Bitmap& bitmap, const std::string& path, std::string* error)
+bool PngSnapshots::WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t height, const std::string& path,
+                               std::string* error)
 {
-    std::vector<uint8_t> rgb(static_cast<size_t>(bitmap.Width()) * bitmap.Height() * 3);
-    for (uint32_t row = 0; row < bitmap.Height(); ++row) {
-        bitmap.RowAsRgb8(row, rgb.data() + static_cast<size_t>(row) * bitmap.Width() * 3);
-    }
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    Bitmap::Rgb565ToRgb8(pixels, rgb.data(), static_cast<size_t>(width) * height);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = bitmap.Width();
-    image.height = bitmap.Height();
+    image.width = width;
+    image.height = height;
     image.format = PNG_FORMAT_RGB;
     if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
         *error = image.message;
@@ -52,18 +52,78 @@ bool PngSnapshots::Write(const Bitmap& bitmap, const std::string& path, std::str
     return true;
 }
 
+bool PngSnapshots::Write(const Bitmap& bitmap, const std::string& path, std::string* error)
+{
+    return WriteRgb565(bitmap.Pixels().data(), bitmap.Width(), bitmap.Height(), path, error);
+}
+
+bool PngSnapshots::WantsPixels(uint64_t frame) const { return !Failed() && frame % every == 0; }
+
 void PngSnapshots::Present(const Bitmap& bitmap, uint64_t frame)
 {
-    if (failed || frame % every != 0) {
+    if (!WantsPixels(frame)) {
         return;
     }
-    std::string path = (std::filesystem::path(folder) / FileName(frame)).string();
+    std::unique_lock<std::mutex> held(lock);
+    if (finishing) {
+        return;
+    }
+    changed.wait(held, [this] { return queue.size() < kMaxPending; });
+    std::vector<uint16_t> pixels;
+    if (!spare.empty()) {
+        pixels = std::move(spare.back());
+        spare.pop_back();
+    }
+    pixels.assign(bitmap.Pixels().begin(), bitmap.Pixels().end());
+    queue.push_back(Shot{frame, bitmap.Width(), bitmap.Height(), std::move(pixels)});
+    if (!writer.joinable()) {
+        writer = std::thread([this] { WriteQueued(); });
+    }
+    changed.notify_all();
+}
+
+void PngSnapshots::WriteQueued()
+{
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+        changed.wait(held, [this] { return finishing || !queue.empty(); });
+        if (queue.empty()) {
+            return;  // finishing, and nothing left to write
+        }
+        Shot shot = std::move(queue.front());
+        queue.pop_front();
+        held.unlock();
+        WriteShot(shot);
+        held.lock();
+        spare.push_back(std::move(shot.pixels));
+        changed.notify_all();
+    }
+}
+
+void PngSnapshots::WriteShot(const Shot& shot)
+{
+    if (failed) {
+        return;
+    }
+    std::string path = (std::filesystem::path(folder) / FileName(shot.frame)).string();
     std::string error;
-    if (!Write(bitmap, path, &error)) {
+    if (!WriteRgb565(shot.pixels.data(), shot.width, shot.height, path, &error)) {
         // One message is enough; the run goes on and ends in failure.
         std::fprintf(stderr, "handset: cannot write snapshot %s: %s\n", path.c_str(), error.c_str());
         failed = true;
         return;
     }
     ++written;
+}
+
+void PngSnapshots::Finish()
+{
+    {
+        std::lock_guard<std::mutex> held(lock);
+        finishing = true;
+    }
+    changed.notify_all();
+    if (writer.joinable()) {
+        writer.join();
+    }
 }

@@ -1,30 +1,68 @@
-// Writes every N-th presented frame as DIR/frame-NNNNNN.png (8-bit RGB).
+// Writes every N-th presented frame as DIR/frame-NNNNNN.png (8-bit RGB). The frame path
+// only copies the bitmap's pixels; a writer thread converts and encodes them, a few
+// frames at most behind (a full queue makes the frame path wait, so memory stays bounded).
 #ifndef DEMO3D_HOST_PNG_SNAPSHOTS_H
 #define DEMO3D_HOST_PNG_SNAPSHOTS_H
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Presenter.h"
 
 class PngSnapshots : public Presenter {
 public:
+    // Snapshots copied but not yet written, at most.
+    static constexpr size_t kMaxPending = 4;
+
     PngSnapshots(std::string folder, uint64_t every);
+    ~PngSnapshots() override;
+    PngSnapshots(const PngSnapshots&) = delete;
+    PngSnapshots& operator=(const PngSnapshots&) = delete;
 
     // Makes the folder when it is missing; false (and said why) when that fails.
     bool Prepare();
+    bool WantsPixels(uint64_t frame) const override;
     void Present(const Bitmap& bitmap, uint64_t frame) override;
-    bool Failed() const override { return failed; }
-    uint64_t Written() const { return written; }
+    // Writes what is still queued and stops the writer.
+    void Finish() override;
+    bool Failed() const override { return failed.load(); }
+    uint64_t Written() const { return written.load(); }
 
     static std::string FileName(uint64_t frame);
     // Writes the bitmap as an 8-bit RGB PNG file; false with the reason in error.
     static bool Write(const Bitmap& bitmap, const std::string& path, std::string* error);
+    // The same for RGB565 pixels, rows top-down.
+    static bool WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t height, const std::string& path,
+                            std::string* error);
 
 private:
+    struct Shot {
+        uint64_t frame;
+        uint32_t width;
+        uint32_t height;
+        std::vector<uint16_t> pixels;
+    };
+
+    void WriteQueued();
+    void WriteShot(const Shot& shot);
+
     std::string folder;
     uint64_t every;
-    uint64_t written = 0;
-    bool failed = false;
+    std::atomic<uint64_t> written{0};
+    std::atomic<bool> failed{false};
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Shot> queue;
+    std::vector<std::vector<uint16_t>> spare;  // pixel buffers of written shots, for reuse
+    bool finishing = false;
+    std::thread writer;
 };
 
 #endif

@@ -100,7 +100,7 @@ int Shell::CreateInstance(PlatformClassId classId, void** out)
             if (failures.Refuses(Refusal::Gl)) {
                 return PLATFORM_NO_CLASS;
             }
-            *out = census.Make<GlInterface>()->Face();
+            *out = census.Make<GlInterface>(services.glTable != nullptr ? services.glTable : &GlInterface::table)->Face();
             return PLATFORM_SUCCESS;
         case PLATFORM_CLASS_EGL:
             if (failures.Refuses(Refusal::Egl)) {

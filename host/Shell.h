@@ -52,6 +52,7 @@ public:
         Clock* clock;
         Bitmap* deviceBitmap;
         std::string fileRoot;  // the folder the file manager serves
+        const PlatformGlTable* glTable = nullptr;  // null: Mesa's functions themselves
     };
 
     Shell(ObjectCensus& census, Services services);

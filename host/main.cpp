@@ -1,9 +1,26 @@
 // The stand-in handset: see Handset.h for a run and CommandLine.cpp for the options.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "CommandLine.h"
 #include "Handset.h"
+#include "Window.h"
+
+namespace {
+
+bool DisplayNamed()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -12,6 +29,19 @@ int main(int argc, char** argv)
     if (!outcome.run) {
         return outcome.exitCode;
     }
+    bool windowed = false;
+    if (options.display != DisplayChoice::Headless) {
+        std::string why;
+        windowed = Window::Available(&why);
+        if (!windowed && options.display == DisplayChoice::Window) {
+            std::fprintf(stderr, "handset: --window: %s\n", why.c_str());
+            return Window::Built() ? 1 : 2;
+        }
+        if (!windowed && Window::Built() && DisplayNamed()) {
+            std::fprintf(stderr, "handset: no window (%s); running headless\n", why.c_str());
+        }
+    }
+    ChooseDisplay(&options, windowed);
     try {
         Handset handset(std::move(options));
         return handset.Run();

@@ -5,6 +5,7 @@
 #include "Box.h"
 #include "DemoApp.h"
 #include "GraphicsApi.h"
+#include "LitSolidState.h"
 #include "Platform.h"
 #include "PlatformContract.h"
 
@@ -86,20 +87,12 @@ BlockGameScene::~BlockGameScene() { Release(); }
 
 bool BlockGameScene::Init()
 {
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_COLOR_MATERIAL);
-    glDisable(GL_BLEND);
-    return glGetError() == GL_NO_ERROR;
+    return EnterLitSolidState();
 }
 
 void BlockGameScene::Release()
 {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
-    glEnable(GL_BLEND);
+    LeaveLitSolidState();
     delete cellBox;
     cellBox = nullptr;
     delete frameBar;

@@ -4,6 +4,7 @@
 
 #include "Box.h"
 #include "GraphicsApi.h"
+#include "LitSolidState.h"
 #include "Node.h"
 #include "PtrList.h"
 #include "Shape.h"
@@ -98,7 +99,7 @@ Shape* BounceScene::MakeShape()
 bool BounceScene::Init()
 {
     // A second Init without a Release in between starts afresh rather than leaking.
-    DeleteRoot();
+    DeleteTree(root);
     if (useSpheres && sphereMesh == nullptr) {
         return false;
     }
@@ -139,30 +140,13 @@ bool BounceScene::Init()
     }
     root = node;
 
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_COLOR_MATERIAL);
-    glDisable(GL_BLEND);
-    return glGetError() == GL_NO_ERROR;
-}
-
-void BounceScene::DeleteRoot()
-{
-    if (root != nullptr) {
-        Node* held = root;
-        root = nullptr;
-        delete held;
-    }
+    return EnterLitSolidState();
 }
 
 void BounceScene::Release()
 {
-    DeleteRoot();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
-    glEnable(GL_BLEND);
+    DeleteTree(root);
+    LeaveLitSolidState();
 }
 
 void BounceScene::Draw()

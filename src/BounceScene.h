@@ -46,7 +46,6 @@ public:
 
 private:
     Shape* MakeShape();
-    void DeleteRoot();
 };
 
 #endif

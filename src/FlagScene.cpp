@@ -11,16 +11,16 @@ constexpr int kColumnArrayLine = 30;
 constexpr int kRowArrayLine = 32;
 constexpr int kPointLine = 34;
 
-constexpr Fixed kCellSize = 0x80000;         // 8.0 between neighbouring points
-constexpr int kDegreesPerColumn = 20;        // 18 columns make one period
-constexpr int kDepthShift = 11;              // 8.0 x sine / 256
-constexpr Fixed kTexStep = 0x0F0F;           // 1/17, truncated
-constexpr Fixed kTexBandStart = 15805;       // t(0) = 15805 + 3855: 0.3, truncated
-constexpr Fixed kPlacementX = -0x480000;     // -72.0
-constexpr Fixed kPlacementY = 0x80000;       // 8.0
-constexpr Fixed kPlacementZ = -0xC80000;     // -200.0
-constexpr Fixed kTiltDegrees = -0x140000;    // -20.0 about x
-constexpr Fixed kTurnDegrees = 0xA0000;      // 10.0 about y
+constexpr Fixed kCellSize = 0x80000;       // 8.0 between neighbouring points
+constexpr int kDegreesPerColumn = 20;      // 18 columns make one period
+constexpr int kDepthShift = 11;            // 8.0 x sine / 256
+constexpr Fixed kTexStep = 0x0F0F;         // 1/17, truncated
+constexpr Fixed kTexBandStart = 15805;     // t(0) = 15805 + 3855: 0.3, truncated
+constexpr Fixed kPlacementX = -0x480000;   // -72.0
+constexpr Fixed kPlacementY = 0x80000;     // 8.0
+constexpr Fixed kPlacementZ = -0xC80000;   // -200.0
+constexpr Fixed kTiltDegrees = -0x140000;  // -20.0 about x
+constexpr Fixed kTurnDegrees = 0xA0000;    // 10.0 about y
 constexpr int32_t kFramesPerShift = 2;
 
 const char kFlagFile[] = "american_flag.tga";

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "GraphicsApi.h"
+#include "LitSolidState.h"
 #include "MeshModel.h"
 #include "Node.h"
 #include "SpinNode.h"
@@ -30,7 +31,7 @@ ModelScene::~ModelScene() { ModelScene::Release(); }
 bool ModelScene::Init()
 {
     // A second Init without a Release in between starts afresh rather than leaking.
-    DeleteRoot();
+    DeleteTree(root);
     Node* node = new (std::nothrow) Node();
     if (node == nullptr || node->children == nullptr) {
         delete node;
@@ -68,30 +69,13 @@ bool ModelScene::Init()
     }
     root = node;
 
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_COLOR_MATERIAL);
-    glDisable(GL_BLEND);
-    return glGetError() == GL_NO_ERROR;
-}
-
-void ModelScene::DeleteRoot()
-{
-    if (root != nullptr) {
-        Node* held = root;
-        root = nullptr;
-        delete held;
-    }
+    return EnterLitSolidState();
 }
 
 void ModelScene::Release()
 {
-    DeleteRoot();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
-    glEnable(GL_BLEND);
+    DeleteTree(root);
+    LeaveLitSolidState();
 }
 
 void ModelScene::Draw()

@@ -23,8 +23,6 @@ public:
     Fixed lightColor[4];
     Fixed lightPosition[4];
 
-private:
-    void DeleteRoot();
 };
 
 #endif

@@ -44,3 +44,10 @@ PtrListNode* Node::AddChild(Node* child)
 }
 
 PtrListNode* Node::FirstChild() { return children == nullptr ? nullptr : children->First(); }
+
+void DeleteTree(Node*& tree)
+{
+    Node* held = tree;
+    tree = nullptr;
+    delete held;
+}

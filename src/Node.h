@@ -20,4 +20,8 @@ public:
     PtrList* children;  // null only when it could not be allocated
 };
 
+// Deletes a whole tree and clears the pointer first, so that nothing reached from the
+// deletion sees a half-deleted tree and a second call frees nothing.
+void DeleteTree(Node*& tree);
+
 #endif

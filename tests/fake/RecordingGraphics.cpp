@@ -330,14 +330,11 @@ R EglRecorder<R>::operator()(Args... args) const
     GraphicsCall call = MakeCall(name, args...);
     RecordingEgl& egl = *currentEgl;
     R result = EglResult<R>(call, egl);
+    if (egl.onSwap && std::strcmp(name, "eglSwapBuffers") == 0) {
+        egl.onSwap();
+    }
     if (egl.recording) {
         egl.calls.push_back(std::move(call));
-    }
-    if (std::strcmp(name, "eglSwapBuffers") == 0) {
-        ++egl.swaps;
-        if (egl.onSwap) {
-            egl.onSwap();
-        }
     }
     return result;
 }

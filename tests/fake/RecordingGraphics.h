@@ -82,6 +82,7 @@ public:
     std::set<std::string> failing;
     EGLint failureError = EGL_BAD_ALLOC;
     EGLint configCount = 1;  // configurations that eglGetConfigs offers
+    std::function<void()> onSwap;  // runs at every eglSwapBuffers, e.g. to advance a clock
     int references = 1;
     bool recording = true;
 
@@ -91,11 +92,6 @@ public:
     static constexpr intptr_t kContext = 0xC07;
 
     EGLint lastError = EGL_SUCCESS;
-
-    // Counted and reported whether or not the log is on, so that a long run can keep its
-    // clock in step with the frames presented.
-    uint64_t swaps = 0;
-    std::function<void()> onSwap;
 
 private:
     PlatformEgl object;

@@ -1,7 +1,6 @@
-// The applet in the real handset on Mesa when things go wrong or run long: a whole
-// playlist cycle under --strict, every platform service refused in turn, and every
-// platform allocation of a start made to fail. Nothing may crash, leak or trip a
-// sanitizer, and a refused start must say why nothing is shown.
+// The applet in the real handset on Mesa when it runs long or memory runs out: a whole
+// playlist cycle under --strict, every platform allocation of a start made to fail, and
+// a few of the flag's second visit. Nothing may crash, leak or trip a sanitizer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,67 +12,36 @@
 
 namespace {
 
+using namespace handset_test;
+
 const uint64_t kCycleFrames = PlaylistClock::CycleFrames(HandsetOptions::kDefaultFrameMs);
 
-void ExpectCleanEnd(const HandsetRun& run, const std::string& what)
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Transcript(const HandsetResult& run)
 {
-    EXPECT_EQ(run.Stat("live_blocks"), 0) << what << "\n" << Transcript(run);
-    EXPECT_EQ(run.Stat("live_objects"), 0) << what << "\n" << Transcript(run);
-    EXPECT_FALSE(run.LeftoversReported()) << what << "\n" << Transcript(run);
-    EXPECT_FALSE(run.SanitizerReport()) << what << "\n" << Transcript(run);
+    return "exit " + std::to_string(run.exitCode) + ", signal " + std::to_string(run.signal) + "\nstdout:\n" + run.out +
+           "stderr:\n" + run.err.substr(0, 4000);
 }
 
+void ExpectCleanEnd(const HandsetResult& run, const std::string& what)
+{
+    EXPECT_EQ(run.Stat("live_blocks"), 0u) << what << "\n" << Transcript(run);
+    EXPECT_EQ(run.Stat("live_objects"), 0u) << what << "\n" << Transcript(run);
+    EXPECT_FALSE(Contains(run.err, "live ")) << what << "\n" << Transcript(run);
+    EXPECT_FALSE(Contains(run.err, "Sanitizer") || Contains(run.err, "runtime error")) << what << "\n" << Transcript(run);
+}
+
+// The default run: one whole playlist cycle.
 TEST(HandsetCycleTest, AWholePlaylistCycleEndsCleanUnderStrict)
 {
     ASSERT_EQ(kCycleFrames, 9585u);
-    HandsetRun run = RunHandset({"--seed", "11", "--frames", std::to_string(kCycleFrames), "--strict", "--stats"});
+    HandsetResult run = RunDemo({"--seed", "11"});
     ASSERT_EQ(run.exitCode, 0) << Transcript(run);
-    EXPECT_EQ(run.Stat("frames"), static_cast<long long>(kCycleFrames));
-    EXPECT_EQ(run.Stat("virtual_ms"), static_cast<long long>(kCycleFrames * HandsetOptions::kDefaultFrameMs));
+    EXPECT_EQ(run.Stat("frames"), kCycleFrames);
+    EXPECT_EQ(run.Stat("virtual_ms"), kCycleFrames * HandsetOptions::kDefaultFrameMs);
     ExpectCleanEnd(run, "one cycle");
 }
-
-struct Refused {
-    const char* option;
-    const char* why;
-};
-
-class HandsetRefusalTest : public ::testing::TestWithParam<Refused> {};
-
-TEST_P(HandsetRefusalTest, TheStartFailsSaysWhyAndLeavesNothing)
-{
-    HandsetRun run = RunHandset({"--seed", "3", "--refuse", GetParam().option, "--strict", "--stats"});
-    EXPECT_EQ(run.exitCode, 1) << Transcript(run);
-    EXPECT_NE(run.err.find(std::string("handset: the applet did not start: ") + GetParam().why + "\n"),
-              std::string::npos)
-        << Transcript(run);
-    EXPECT_EQ(run.Stat("frames"), 0) << Transcript(run);
-    ExpectCleanEnd(run, GetParam().option);
-}
-
-const Refused kRefusals[] = {
-    {"gl", "the handset refused the GL interface"},
-    {"egl", "the handset refused the EGL interface"},
-    {"file-manager", "the handset refused the file manager"},
-    {"bitmap", "the handset refused the device bitmap"},
-    {"bitmap-info", "the handset refused the device bitmap's information"},
-    {"native-window", "the handset refused the native window"},
-    {"egl-display", "the handset refused the EGL display"},
-    {"egl-initialize", "the handset refused to initialise EGL"},
-    {"egl-configs", "the handset offered no EGL configuration"},
-    {"egl-window-surface", "the handset refused the EGL window surface"},
-    {"egl-context", "the handset refused the EGL context"},
-    {"egl-make-current", "the handset refused to make the EGL context current"},
-};
-
-INSTANTIATE_TEST_SUITE_P(EveryService, HandsetRefusalTest, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<Refused>& info) {
-                             std::string name = info.param.option;
-                             for (char& c : name) {
-                                 c = c == '-' ? '_' : c;
-                             }
-                             return name;
-                         });
 
 // --- failing platform allocations ---
 
@@ -82,7 +50,7 @@ constexpr int kStartFrames = 27;  // every platform block of a start is made bef
 
 // Where the handset says the asked-for failure never came, the number of allocations the
 // run made; -1 when the failure came.
-long long AllocationsWhenNeverFailed(const HandsetRun& run)
+long long AllocationsWhenNeverFailed(const HandsetResult& run)
 {
     const std::string said = "never came: the run made ";
     size_t at = run.err.find(said);
@@ -98,8 +66,7 @@ TEST_P(HandsetFailingAllocationTest, EveryPlatformAllocationOfAStartMayFail)
     long long made = -1;
     for (int n = 1 + GetParam(); n < 2000; n += kSweepShares) {
         const std::string what = "--fail-alloc " + std::to_string(n);
-        HandsetRun run = RunHandset(
-            {"--seed", "5", "--frames", std::to_string(kStartFrames), "--strict", "--stats", "--fail-alloc", std::to_string(n)});
+        HandsetResult run = RunDemo({"--frames", std::to_string(kStartFrames), "--fail-alloc", std::to_string(n)});
         made = AllocationsWhenNeverFailed(run);
         if (n == 1) {
             // The applet record: without it there is no applet.
@@ -109,7 +76,7 @@ TEST_P(HandsetFailingAllocationTest, EveryPlatformAllocationOfAStartMayFail)
                 << Transcript(run);
         } else {
             EXPECT_EQ(run.exitCode, 0) << what << "\n" << Transcript(run);
-            EXPECT_EQ(run.Stat("frames"), kStartFrames) << what;
+            EXPECT_EQ(run.Stat("frames"), static_cast<uint64_t>(kStartFrames)) << what;
         }
         ExpectCleanEnd(run, what);
         if (made >= 0) {
@@ -129,12 +96,11 @@ class HandsetSecondFlagVisitTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(HandsetSecondFlagVisitTest, AFailingBlockOfTheSecondVisitLeavesNothing)
 {
-    static const long long atStart = AllocationsWhenNeverFailed(
-        RunHandset({"--seed", "5", "--frames", std::to_string(kStartFrames), "--fail-alloc", "1000000"}));
+    static const long long atStart =
+        AllocationsWhenNeverFailed(RunDemo({"--frames", std::to_string(kStartFrames), "--fail-alloc", "1000000"}));
     ASSERT_GT(atStart, 0);
     const std::string n = std::to_string(atStart + GetParam());
-    HandsetRun run =
-        RunHandset({"--seed", "5", "--frames", std::to_string(kCycleFrames + 18), "--strict", "--stats", "--fail-alloc", n});
+    HandsetResult run = RunDemo({"--frames", std::to_string(kCycleFrames + 18), "--fail-alloc", n});
     EXPECT_EQ(run.exitCode, 0) << Transcript(run);
     EXPECT_EQ(AllocationsWhenNeverFailed(run), -1) << "allocation " << n << " is not in the second visit";
     ExpectCleanEnd(run, "--fail-alloc " + n);

@@ -1,111 +1,279 @@
-// Runs the real handset on the module as a child process (no shell in between) and
-// keeps what it said: its exit status, its standard output and its standard error.
-#ifndef DEMO3D_TESTS_HANDSET_RUN_H
-#define DEMO3D_TESTS_HANDSET_RUN_H
+// Shared by the integration tests: run the real handset as a child process (headless,
+// with the real module on Mesa) and read the PNG snapshots it writes.
+//
+//   TempFolder shots;
+//   HandsetResult run = RunDemo({"--frames", "100", "--shots", shots.Path()});
+//   ASSERT_EQ(run.exitCode, 0) << run.err;
+//   EXPECT_EQ(run.Stat("live_blocks"), 0u);
+//   RgbImage image;
+//   ASSERT_TRUE(ReadPng(shots.File("frame-000100.png"), &image));
+//   Rgb corner = image.At(0, 0);
+#ifndef DEMO3D_TESTS_INTEGRATION_HANDSET_RUN_H
+#define DEMO3D_TESTS_INTEGRATION_HANDSET_RUN_H
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
-#include <spawn.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
-extern char** environ;
+namespace handset_test {
 
-struct HandsetRun {
-    int exitCode = -1;  // -1: could not be run, or ended by a signal
+// Seconds after which a hung handset is killed (the alarm survives exec).
+constexpr unsigned kHandsetTimeoutSeconds = 300;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "demo3d-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty()) {
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string Path() const { return path.string(); }
+    std::string File(const std::string& name) const { return (path / name).string(); }
+
+private:
+    std::filesystem::path path;
+};
+
+struct HandsetResult {
+    int exitCode = -1;  // -1 when the handset did not exit normally
     int signal = 0;     // the signal that ended it, if one did
     std::string out;
     std::string err;
 
-    // The value of key=value in the statistics line, or -1 when it is not there.
-    long long Stat(const std::string& key) const
+    std::vector<std::string> Lines(const std::string& text) const
     {
-        const std::string wanted = key + "=";
-        size_t at = out.rfind(wanted);
-        if (at == std::string::npos || (at > 0 && out[at - 1] != ' ' && out[at - 1] != '\n')) {
-            return -1;
+        std::vector<std::string> lines;
+        std::istringstream stream(text);
+        std::string line;
+        while (std::getline(stream, line)) {
+            lines.push_back(line);
         }
-        return std::strtoll(out.c_str() + at + wanted.size(), nullptr, 10);
+        return lines;
     }
-
-    // Whatever a sanitizer prints when it finds something.
-    bool SanitizerReport() const
+    std::vector<std::string> ErrLines() const { return Lines(err); }
+    std::string LastLine() const
     {
-        return err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos;
+        std::vector<std::string> lines = Lines(out);
+        return lines.empty() ? std::string() : lines.back();
     }
-
-    // The handset's own complaints about what the applet left behind.
-    bool LeftoversReported() const
+    // The key=value pairs of the statistics line (the last line of stdout).
+    std::map<std::string, std::string> Stats() const
     {
-        return err.find("live platform block") != std::string::npos ||
-               err.find("live interface object") != std::string::npos ||
-               err.find("undestroyed") != std::string::npos || err.find("armed after") != std::string::npos ||
-               err.find("did not hand out") != std::string::npos;
+        std::map<std::string, std::string> pairs;
+        std::istringstream stream(LastLine());
+        std::string pair;
+        while (stream >> pair) {
+            size_t equals = pair.find('=');
+            if (equals != std::string::npos) {
+                pairs[pair.substr(0, equals)] = pair.substr(equals + 1);
+            }
+        }
+        return pairs;
+    }
+    bool HasStat(const std::string& key) const { return Stats().count(key) > 0; }
+    // A whole-number statistic; UINT64_MAX when it is missing.
+    uint64_t Stat(const std::string& key) const
+    {
+        auto pairs = Stats();
+        auto found = pairs.find(key);
+        return found == pairs.end() ? UINT64_MAX : std::strtoull(found->second.c_str(), nullptr, 10);
     }
 };
 
-inline std::string ReadWhole(const std::string& path)
+inline std::string ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
 }
 
-// The handset with the given options after the module's path.
-inline HandsetRun RunHandset(const std::vector<std::string>& options)
+// Changes to the handset's environment: a value to set, or none to unset.
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// In the child, before it becomes the handset: headless whatever display the tests have
+// (a window test names its own), then the test's own changes.
+inline void PrepareEnvironment(const Environment& environment)
 {
-    HandsetRun run;
-    std::string folder = testing::TempDir() + "handset-run-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) {
-        return run;
-    }
-    const std::string outPath = folder + "/out";
-    const std::string errPath = folder + "/err";
-
-    std::vector<std::string> words = {DEMO3D_HANDSET, DEMO3D_MODULE};
-    words.insert(words.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned == 0) {
-        int status = 0;
-        if (waitpid(child, &status, 0) == child) {
-            if (WIFEXITED(status)) {
-                run.exitCode = WEXITSTATUS(status);
-            } else if (WIFSIGNALED(status)) {
-                run.signal = WTERMSIG(status);
-            }
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    for (const auto& change : environment) {
+        if (change.second) {
+            setenv(change.first.c_str(), change.second->c_str(), 1);
+        } else {
+            unsetenv(change.first.c_str());
         }
     }
-    run.out = ReadWhole(outPath);
-    run.err = ReadWhole(errPath);
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
-    rmdir(folder.c_str());
-    return run;
 }
 
-// For failure messages: what the handset said.
-inline std::string Transcript(const HandsetRun& run)
+// Runs the handset with exactly these arguments and collects its output and exit status.
+inline HandsetResult RunHandset(const std::vector<std::string>& args, const Environment& environment = {})
 {
-    return "exit " + std::to_string(run.exitCode) + ", signal " + std::to_string(run.signal) + "\nstdout:\n" + run.out +
-           "stderr:\n" + run.err.substr(0, 4000);
+    HandsetResult result;
+    TempFolder outputs;
+    std::string outPath = outputs.File("stdout");
+    std::string errPath = outputs.File("stderr");
+    pid_t child = fork();
+    if (child == 0) {
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+            _exit(127);
+        }
+        std::vector<char*> argv;
+        std::string program = DEMO3D_HANDSET;
+        argv.push_back(program.data());
+        std::vector<std::string> copies(args);
+        for (std::string& arg : copies) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        PrepareEnvironment(environment);
+        alarm(kHandsetTimeoutSeconds);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    if (child < 0) {
+        result.err = "fork failed";
+        return result;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    result.out = ReadWholeFile(outPath);
+    result.err = ReadWholeFile(errPath);
+    return result;
 }
+
+// The usual headless run of the real module: seeded, virtual clock, strict about leaks,
+// statistics last; extra arguments follow (a later --seed or --frames wins).
+inline HandsetResult RunDemo(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> args = {DEMO3D_MODULE, "--seed", "1", "--clock", "virtual", "--strict", "--stats"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunHandset(args);
+}
+
+struct Rgb {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+
+    bool operator==(const Rgb& other) const { return red == other.red && green == other.green && blue == other.blue; }
+    bool operator<(const Rgb& other) const
+    {
+        return red != other.red ? red < other.red : green != other.green ? green < other.green : blue < other.blue;
+    }
+    // Every channel within tolerance of the other's.
+    bool Near(const Rgb& other, int tolerance) const
+    {
+        auto close = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+        return close(red, other.red) && close(green, other.green) && close(blue, other.blue);
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Rgb& colour)
+{
+    return out << "rgb(" << int(colour.red) << ", " << int(colour.green) << ", " << int(colour.blue) << ")";
+}
+
+// An image as 8-bit RGB, rows top-down.
+struct RgbImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+
+    Rgb At(uint32_t x, uint32_t y) const
+    {
+        const uint8_t* p = pixels.data() + (static_cast<size_t>(y) * width + x) * 3;
+        return Rgb{p[0], p[1], p[2]};
+    }
+    // How many pixels have each colour.
+    std::map<Rgb, size_t> Histogram() const
+    {
+        std::map<Rgb, size_t> counts;
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                ++counts[At(x, y)];
+            }
+        }
+        return counts;
+    }
+    Rgb MostCommon() const
+    {
+        Rgb best{0, 0, 0};
+        size_t bestCount = 0;
+        for (const auto& entry : Histogram()) {
+            if (entry.second > bestCount) {
+                best = entry.first;
+                bestCount = entry.second;
+            }
+        }
+        return best;
+    }
+};
+
+// Reads any PNG file as 8-bit RGB; false with the reason in error.
+inline bool ReadPng(const std::string& path, RgbImage* image, std::string* error = nullptr)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        if (error != nullptr) {
+            *error = png.message;
+        }
+        return false;
+    }
+    png.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+        if (error != nullptr) {
+            *error = png.message;
+        }
+        png_image_free(&png);
+        return false;
+    }
+    image->width = png.width;
+    image->height = png.height;
+    image->pixels.swap(pixels);
+    return true;
+}
+
+// The demo's clear colour, 0x1999 of 1.0 in each channel (about 0.1), as it comes out of
+// an RGB565 bitmap: within one 5-bit step.
+constexpr Rgb kClearGrey{26, 26, 26};
+constexpr int kRgb565Tolerance = 8;
+
+}  // namespace handset_test
 
 #endif

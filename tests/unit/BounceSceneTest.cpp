@@ -500,32 +500,25 @@ TEST(BounceSceneMemoryTest, EveryFailedAllocationInInitLeavesNothingBehind)
             BounceScene scene(spheres);
             QuietArmedAllocator counting(platform);
             ASSERT_TRUE(scene.Init());
-            total = counting.Allocations();
+            total = counting.NothrowRequests();
         }
         ASSERT_GE(total, static_cast<long>(2 + 2 * count)) << "root, its list, a shape and a cell each";
         int failures = 0;
-        bool firstRefusedOk = true;
-        bool lastRefusedOk = true;
-        bool anyRefused = false;
         for (long n = 0; n < total; ++n) {
             BounceScene scene(spheres);
             bool ok = false;
-            bool refused = false;
             {
                 QuietArmedAllocator heap(platform, n);
                 ok = scene.Init();
-                refused = heap.Failed();
+                ASSERT_TRUE(heap.Failed()) << n;
                 if (ok) {
                     EXPECT_EQ(ShapesOf(scene).size(), count) << n;
                     scene.Release();
                 }
                 EXPECT_EQ(heap.Live(), 0) << "allocation " << n << " spheres=" << spheres;
             }
-            EXPECT_TRUE(ok || refused) << n;
-            if (refused) {
-                firstRefusedOk = anyRefused ? firstRefusedOk : ok;
-                lastRefusedOk = ok;
-                anyRefused = true;
+            if (n == 0 || n == total - 1) {
+                EXPECT_FALSE(ok) << n << ": the first allocation is the root, the last the last cell";
             }
             if (!ok) {
                 ++failures;
@@ -537,9 +530,6 @@ TEST(BounceSceneMemoryTest, EveryFailedAllocationInInitLeavesNothingBehind)
         }
         // At least the root, its list, every shape and every cell are indispensable.
         EXPECT_GE(failures, static_cast<int>(2 + 2 * count)) << "spheres=" << spheres;
-        // The first of the module's allocations is the root and the last the last cell.
-        EXPECT_FALSE(firstRefusedOk) << "spheres=" << spheres;
-        EXPECT_FALSE(lastRefusedOk) << "spheres=" << spheres;
     }
 }
 

@@ -206,7 +206,7 @@ TEST(ModelSceneLifetimeTest, EveryFailedAllocationInInitLeavesNothingBehind)
         ModelScene scene;
         QuietArmedAllocator counting(platform);
         ASSERT_TRUE(scene.Init());
-        total = counting.Allocations();
+        total = counting.NothrowRequests();
     }
     // Root and its list, the model and its tables, the spin node and its list, two cells.
     ASSERT_GE(total, 8);
@@ -214,12 +214,11 @@ TEST(ModelSceneLifetimeTest, EveryFailedAllocationInInitLeavesNothingBehind)
     for (long n = 0; n < total; ++n) {
         ModelScene scene;
         bool ok = false;
-        bool refused = false;
         platform.gl.Clear();
         {
             QuietArmedAllocator heap(platform, n);
             ok = scene.Init();
-            refused = heap.Failed();
+            ASSERT_TRUE(heap.Failed()) << n;
             if (ok) {
                 ASSERT_NE(ModelOf(scene), nullptr) << n;
                 EXPECT_NE(ModelOf(scene)->mesh, nullptr) << n;
@@ -227,7 +226,6 @@ TEST(ModelSceneLifetimeTest, EveryFailedAllocationInInitLeavesNothingBehind)
             }
             EXPECT_EQ(heap.Live(), 0) << "allocation " << n;
         }
-        EXPECT_TRUE(ok || refused) << n;
         if (!ok) {
             ++failures;
             EXPECT_EQ(scene.root, nullptr) << n;

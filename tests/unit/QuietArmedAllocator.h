@@ -24,8 +24,9 @@ public:
     QuietArmedAllocator& operator=(const QuietArmedAllocator&) = delete;
 
     long Live() const { return allocator.Live(); }
-    // All allocations made while armed, of either form, the refused one included.
-    long Allocations() const { return allocator.allocations + allocator.failures; }
+    // Nothrow allocations asked for while armed, the refused one included: the ones
+    // that failAt counts.
+    long NothrowRequests() const { return allocator.nothrowRequests; }
     bool Failed() const { return allocator.failures > 0; }
 
 private:

@@ -83,16 +83,15 @@ TEST(RoomsPlaylistTest, EveryFailedAllocationWhileBuildingLeavesNoNullSceneAndNo
     {
         QuietArmedAllocator counting(platform);
         ASSERT_TRUE(app.BuildPlaylist());
-        total = counting.Allocations();
+        total = counting.NothrowRequests();
         DropPlaylist(app);
         EXPECT_EQ(counting.Live(), 0);
     }
     ASSERT_GT(total, 6) << "three scenes and their cells at least";
-    int refusals = 0;
     for (long n = 0; n < total; ++n) {
         QuietArmedAllocator heap(platform, n);
         app.BuildPlaylist();
-        refusals += heap.Failed() ? 1 : 0;
+        EXPECT_TRUE(heap.Failed()) << n;
         if (app.playlist != nullptr) {
             for (const PtrListNode* cell = app.playlist->First(); cell != nullptr; cell = cell->next) {
                 EXPECT_NE(cell->object, nullptr) << n;
@@ -101,7 +100,6 @@ TEST(RoomsPlaylistTest, EveryFailedAllocationWhileBuildingLeavesNoNullSceneAndNo
         DropPlaylist(app);
         EXPECT_EQ(heap.Live(), 0) << "allocation " << n;
     }
-    EXPECT_GE(refusals, 6);
     platform.ReleaseApplet(applet);
     EXPECT_TRUE(platform.liveBlocks.empty());
 }

@@ -240,7 +240,6 @@ TEST_F(SphereTest, DeletingASphereLeavesTheSharedMesh)
     auto* first = new Sphere(0, 0, 0, &mesh);
     auto* second = new Sphere(F(30), 0, 0, &mesh);
     delete static_cast<Node*>(first);
-    // Field by field: the object's tail padding holds whatever the allocator left there.
     EXPECT_EQ(std::memcmp(mesh.normals, pristine.normals, sizeof mesh.normals), 0);
     EXPECT_EQ(std::memcmp(mesh.vertices, pristine.vertices, sizeof mesh.vertices), 0);
     EXPECT_EQ(std::memcmp(mesh.indices, pristine.indices, sizeof mesh.indices), 0);

@@ -1,0 +1,100 @@
+#include "ContactSheet.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+
+#include "Display.h"
+#include "PlaylistTracker.h"
+#include "PngSnapshots.h"
+
+namespace {
+// Longer than any time at rest: the camera leaves 20 s after a switch, and every frame
+// takes at least a millisecond of the virtual clock.
+constexpr uint64_t kLongestRest = 1u << 22;
+constexpr int kFlightTile = PlaylistClock::kScenes;
+constexpr uint32_t kRows = (ContactSheet::kTiles + ContactSheet::kColumns - 1) / ContactSheet::kColumns;
+}  // namespace
+
+const char* const ContactSheet::kTileNames[kTiles] = {"flag", "cubes", "model", "spheres", "springs", "flight"};
+
+ContactSheet::ContactSheet(std::string path_, const PlaylistTracker& tracker_, uint32_t frameMs_)
+    : path(std::move(path_)), tracker(tracker_), frameMs(frameMs_)
+{
+}
+
+uint32_t ContactSheet::SheetWidth(uint32_t frameWidth) { return kColumns * frameWidth + (kColumns - 1) * kGap; }
+
+uint32_t ContactSheet::SheetHeight(uint32_t frameHeight) { return kRows * frameHeight + (kRows - 1) * kGap; }
+
+void ContactSheet::Take(int tile, const Bitmap& bitmap, uint64_t frame)
+{
+    tiles[tile].taken = true;
+    tiles[tile].frame = frame;
+    tiles[tile].pixels = bitmap.Pixels();
+    width = bitmap.Width();
+    height = bitmap.Height();
+}
+
+void ContactSheet::Present(const Bitmap& bitmap, uint64_t frame)
+{
+    if (tracker.Flying()) {
+        resting = false;
+        if (flightStart == 0) {
+            flightStart = frame;
+        }
+        if (!tiles[kFlightTile].taken && frame - flightStart + 1 >= kFlightFrame) {
+            Take(kFlightTile, bitmap, frame);
+        }
+        return;
+    }
+    flightStart = 0;
+    int scene = tracker.Scene();
+    if (!resting || scene != restScene) {
+        // A time at rest begins with this frame; its middle lies half its length ahead.
+        resting = true;
+        restScene = scene;
+        restMiddle = frame + tracker.FramesUntilFlight(frameMs, kLongestRest) / 2;
+    }
+    if (frame == restMiddle && !tiles[scene].taken) {
+        Take(scene, bitmap, frame);
+    }
+}
+
+void ContactSheet::Finish()
+{
+    std::string missing;
+    for (int tile = 0; tile < kTiles; ++tile) {
+        if (!tiles[tile].taken) {
+            missing += (missing.empty() ? "" : ", ") + std::string(kTileNames[tile]);
+        }
+    }
+    if (!missing.empty()) {
+        std::fprintf(stderr, "handset: no contact sheet written: the run ended before it showed %s\n",
+                     missing.c_str());
+        failed = true;
+        return;
+    }
+    uint32_t sheetWidth = SheetWidth(width);
+    uint32_t sheetHeight = SheetHeight(height);
+    std::vector<uint16_t> sheet(static_cast<size_t>(sheetWidth) * sheetHeight, 0);
+    for (int tile = 0; tile < kTiles; ++tile) {
+        uint32_t left = (static_cast<uint32_t>(tile) % kColumns) * (width + kGap);
+        uint32_t top = (static_cast<uint32_t>(tile) / kColumns) * (height + kGap);
+        for (uint32_t row = 0; row < height; ++row) {
+            const uint16_t* source = tiles[tile].pixels.data() + static_cast<size_t>(row) * width;
+            std::copy(source, source + width, sheet.begin() + static_cast<ptrdiff_t>((top + row) * sheetWidth + left));
+        }
+    }
+    std::string error;
+    if (!PngSnapshots::WriteRgb565(sheet.data(), sheetWidth, sheetHeight, path, &error)) {
+        std::fprintf(stderr, "handset: cannot write the contact sheet %s: %s\n", path.c_str(), error.c_str());
+        failed = true;
+        return;
+    }
+    std::string frames;
+    for (int tile = 0; tile < kTiles; ++tile) {
+        frames += (tile == 0 ? "" : ", ") + std::string(kTileNames[tile]) + " " + std::to_string(tiles[tile].frame);
+    }
+    std::fprintf(stderr, "handset: contact sheet written to %s (frames: %s)\n", path.c_str(), frames.c_str());
+}

@@ -1,0 +1,64 @@
+// One picture of a whole playlist cycle: a frame from the middle of each scene's time at
+// rest (the camera still, between its flight in and its flight out), in playlist order,
+// then one frame of the first camera flight, tiled kColumns across with kGap pixels of
+// black between tiles. Which scene a frame shows and when the camera will move come from
+// the handset's model of the applet's scene clock, so this needs the virtual clock: there
+// the model knows ahead when the camera will leave (unless a key comes first, in which
+// case a later visit of the scene gives its tile).
+#ifndef DEMO3D_HOST_CONTACT_SHEET_H
+#define DEMO3D_HOST_CONTACT_SHEET_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PlaylistClock.h"
+#include "Presenter.h"
+
+class PlaylistTracker;
+
+class ContactSheet : public Presenter {
+public:
+    static constexpr int kTiles = PlaylistClock::kScenes + 1;
+    static constexpr uint32_t kColumns = 3;
+    static constexpr uint32_t kGap = 4;
+    // The flight's tile: this many frames into the first flight, with the scene still
+    // large enough to see it leave.
+    static constexpr uint64_t kFlightFrame = 60;
+    // The playlist's scenes, in its order, and then the flight.
+    static const char* const kTileNames[kTiles];
+
+    ContactSheet(std::string path, const PlaylistTracker& tracker, uint32_t frameMs);
+
+    void Present(const Bitmap& bitmap, uint64_t frame) override;
+    // Writes the sheet once every tile is there; otherwise says which are missing.
+    void Finish() override;
+    bool Failed() const override { return failed; }
+
+    // The sheet's size for frames of this size.
+    static uint32_t SheetWidth(uint32_t width);
+    static uint32_t SheetHeight(uint32_t height);
+
+private:
+    struct Tile {
+        bool taken = false;
+        uint64_t frame = 0;
+        std::vector<uint16_t> pixels;
+    };
+
+    void Take(int tile, const Bitmap& bitmap, uint64_t frame);
+
+    std::string path;
+    const PlaylistTracker& tracker;
+    uint32_t frameMs;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    Tile tiles[kTiles];
+    bool resting = false;
+    int restScene = -1;
+    uint64_t restMiddle = 0;
+    uint64_t flightStart = 0;  // 0: the camera is not flying
+    bool failed = false;
+};
+
+#endif

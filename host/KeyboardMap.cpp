@@ -1,0 +1,92 @@
+#include "KeyboardMap.h"
+
+#include "PlatformContract.h"
+
+namespace {
+
+struct KeypadKey {
+    SDL_Keycode key;
+    uint16_t code;
+};
+
+// Keys that mean the same whatever the modifiers.
+const KeypadKey kKeypad[] = {
+    {SDLK_1, PLATFORM_KEY_1},         {SDLK_KP_1, PLATFORM_KEY_1},
+    {SDLK_2, PLATFORM_KEY_2},         {SDLK_KP_2, PLATFORM_KEY_2},
+    {SDLK_4, PLATFORM_KEY_4},         {SDLK_KP_4, PLATFORM_KEY_4},
+    {SDLK_5, PLATFORM_KEY_5},         {SDLK_KP_5, PLATFORM_KEY_5},
+    {SDLK_6, PLATFORM_KEY_6},         {SDLK_KP_6, PLATFORM_KEY_6},
+    {SDLK_KP_MULTIPLY, PLATFORM_KEY_STAR}, {SDLK_ASTERISK, PLATFORM_KEY_STAR},
+    {SDLK_n, PLATFORM_KEY_STAR},
+    {SDLK_RETURN, PLATFORM_KEY_SELECT}, {SDLK_KP_ENTER, PLATFORM_KEY_SELECT},
+    {SDLK_SPACE, PLATFORM_KEY_SELECT},
+    {SDLK_UP, PLATFORM_KEY_UP},       {SDLK_DOWN, PLATFORM_KEY_DOWN},
+    {SDLK_LEFT, PLATFORM_KEY_LEFT},   {SDLK_RIGHT, PLATFORM_KEY_RIGHT},
+};
+
+}  // namespace
+
+KeyboardCommand KeyboardMap::Translate(SDL_Keycode key, uint16_t modifiers)
+{
+    using Kind = KeyboardCommand::Kind;
+    bool shift = (modifiers & KMOD_SHIFT) != 0;
+    // Shift+8 is the star on a keyboard's main row; the digits it would shadow are
+    // digits the applet does not use.
+    if (key == SDLK_8 && shift) {
+        return {Kind::Press, PLATFORM_KEY_STAR};
+    }
+    // With Shift, the digits of the main row are other characters; the keypad's stay digits.
+    bool mainRowDigit = key >= SDLK_0 && key <= SDLK_9;
+    if (!(mainRowDigit && shift)) {
+        for (const KeypadKey& entry : kKeypad) {
+            if (entry.key == key) {
+                return {Kind::Press, entry.code};
+            }
+        }
+    }
+    switch (key) {
+    case SDLK_ESCAPE:
+        return {Kind::Stop};
+    case SDLK_p:
+        return {Kind::TogglePause};
+    case SDLK_F12:
+        return {Kind::Screenshot};
+    default:
+        return {Kind::None};
+    }
+}
+
+KeyboardCommand KeyboardMap::Handle(const SDL_KeyboardEvent& event)
+{
+    using Kind = KeyboardCommand::Kind;
+    SDL_Scancode scancode = event.keysym.scancode;
+    if (event.type == SDL_KEYUP) {
+        auto found = held.find(scancode);
+        if (found == held.end()) {
+            return {Kind::None};
+        }
+        KeyboardCommand release{Kind::Release, found->second};
+        held.erase(found);
+        return release;
+    }
+    if (event.type != SDL_KEYDOWN || event.repeat != 0 || held.count(scancode) > 0) {
+        return {Kind::None};
+    }
+    KeyboardCommand command = Translate(event.keysym.sym, event.keysym.mod);
+    if (command.kind == Kind::Press) {
+        held[scancode] = command.code;
+    }
+    return command;
+}
+
+const char* KeyboardMap::Help()
+{
+    return "Keys in the window:\n"
+           "  1 2 4 5 6                digits 1, 2, 4, 5, 6 (main row or keypad)\n"
+           "  * (keypad), Shift+8, n   star: the next scene\n"
+           "  Enter, Space             select\n"
+           "  arrow keys               up, down, left, right\n"
+           "  p                        suspend or resume (losing focus suspends too)\n"
+           "  F12                      screenshot of the device bitmap, as PNG in the current folder\n"
+           "  Esc, closing the window  stop\n";
+}

@@ -1,0 +1,54 @@
+#include "PlaylistTracker.h"
+
+#include "PlatformContract.h"
+
+void PlaylistTracker::Start(uint32_t uptime)
+{
+    model = PlaylistClock(uptime);
+    framesInBatch = 0;
+    lastFrameUptime = uptime;
+}
+
+void PlaylistTracker::FrameDrawn(uint32_t uptime)
+{
+    model.Frame(uptime);
+    ++framesInBatch;
+    lastFrameUptime = uptime;
+}
+
+void PlaylistTracker::ControlReturned(uint32_t uptime)
+{
+    if (framesInBatch > 0) {
+        model.BatchEnd(uptime);
+        framesInBatch = 0;
+    }
+}
+
+void PlaylistTracker::KeyPressed(uint16_t code, uint32_t uptime)
+{
+    if (code == PLATFORM_KEY_STAR) {
+        model.StarKey(uptime);
+    }
+}
+
+uint64_t PlaylistTracker::FramesUntilFlight(uint32_t frameMs, uint64_t limit) const
+{
+    PlaylistClock future = model;
+    uint32_t uptime = lastFrameUptime + frameMs;
+    int inBatch = framesInBatch;
+    uint64_t frames = 0;
+    while (frames < limit) {
+        if (inBatch == PlaylistClock::kFramesPerBatch) {
+            future.BatchEnd(uptime);
+            inBatch = 0;
+        }
+        future.Frame(uptime);
+        if (future.flying()) {
+            break;
+        }
+        ++frames;
+        ++inBatch;
+        uptime += frameMs;
+    }
+    return frames;
+}

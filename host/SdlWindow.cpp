@@ -1,0 +1,313 @@
+// The window backend on SDL2. The window is drawn through its plain (software) surface:
+// an OpenGL renderer would make its own context current on the applet's thread and take
+// the applet's GL calls away from its EGL context.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "Display.h"
+#include "FramePacer.h"
+#include "KeyboardMap.h"
+#include "PngSnapshots.h"
+#include "Window.h"
+
+namespace {
+
+constexpr char kTitle[] = "demo3d";
+constexpr auto kTitleEvery = std::chrono::milliseconds(500);
+
+std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// The platform's surface must never be one SDL draws with OpenGL behind the scenes.
+void ConfigureSdl()
+{
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+}
+
+class SdlWindow : public Window {
+public:
+    SdlWindow(const WindowSettings& settings_, SDL_Window* window_, SDL_Surface* scaled_)
+        : settings(settings_),
+          window(window_),
+          scaled(scaled_),
+          pacer(settings_.fps),
+          rgbRow(static_cast<size_t>(settings_.width) * 3),
+          rateStart(std::chrono::steady_clock::now())
+    {
+    }
+
+    ~SdlWindow() override
+    {
+        SDL_FreeSurface(scaled);
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+    }
+
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    void Present(const Bitmap& bitmap, uint64_t frame) override
+    {
+        lastBitmap = &bitmap;
+        lastFrame = frame;
+        FramePacer::Clock::duration hold = pacer.Hold(FramePacer::Clock::now());
+        if (hold > FramePacer::Clock::duration::zero()) {
+            std::this_thread::sleep_for(hold);
+        }
+        Draw(bitmap);
+        CountFrame();
+    }
+
+    bool Poll(UserEvent* event) override
+    {
+        SDL_Event happened;
+        while (SDL_PollEvent(&happened) != 0) {
+            if (Translate(happened, event)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Wait(UserEvent* event) override
+    {
+        SDL_Event happened;
+        for (;;) {
+            if (SDL_WaitEvent(&happened) == 0) {
+                // The event queue itself failed: nothing more can come from the person.
+                std::fprintf(stderr, "handset: %s; stopping\n", SdlError("the window's events failed").c_str());
+                *event = UserEvent{UserEvent::Kind::Stop};
+                return;
+            }
+            if (Translate(happened, event)) {
+                return;
+            }
+        }
+    }
+
+    void ShowSuspended(bool suspended_) override
+    {
+        suspended = suspended_;
+        if (suspended) {
+            SDL_SetWindowTitle(window, (std::string(kTitle) + " - suspended (p resumes)").c_str());
+        } else {
+            ResetRate();
+            SDL_SetWindowTitle(window, kTitle);
+        }
+    }
+
+private:
+    bool Translate(const SDL_Event& happened, UserEvent* event)
+    {
+        switch (happened.type) {
+        case SDL_QUIT:
+            *event = UserEvent{UserEvent::Kind::Stop};
+            return true;
+        case SDL_WINDOWEVENT:
+            switch (happened.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                *event = UserEvent{UserEvent::Kind::FocusLost};
+                return true;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                *event = UserEvent{UserEvent::Kind::FocusGained};
+                return true;
+            case SDL_WINDOWEVENT_CLOSE:
+                *event = UserEvent{UserEvent::Kind::Stop};
+                return true;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                if (lastBitmap != nullptr) {
+                    Draw(*lastBitmap);
+                }
+                return false;
+            default:
+                return false;
+            }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            KeyboardCommand command = keyboard.Handle(happened.key);
+            switch (command.kind) {
+            case KeyboardCommand::Kind::Press:
+                *event = UserEvent{UserEvent::Kind::KeyPress, command.code};
+                return true;
+            case KeyboardCommand::Kind::Release:
+                *event = UserEvent{UserEvent::Kind::KeyRelease, command.code};
+                return true;
+            case KeyboardCommand::Kind::Stop:
+                *event = UserEvent{UserEvent::Kind::Stop};
+                return true;
+            case KeyboardCommand::Kind::TogglePause:
+                *event = UserEvent{UserEvent::Kind::TogglePause};
+                return true;
+            case KeyboardCommand::Kind::Screenshot:
+                TakeScreenshot();
+                return false;
+            case KeyboardCommand::Kind::None:
+                return false;
+            }
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // Nearest-neighbour by a whole factor, from the same 8-bit RGB that snapshots hold,
+    // so that the window shows exactly the snapshot's pixels, only larger.
+    void Draw(const Bitmap& bitmap)
+    {
+        if (SDL_MUSTLOCK(scaled) && SDL_LockSurface(scaled) != 0) {
+            return;
+        }
+        uint32_t scale = settings.scale;
+        auto* pixels = static_cast<uint8_t*>(scaled->pixels);
+        for (uint32_t row = 0; row < bitmap.Height() && row < settings.height; ++row) {
+            bitmap.RowAsRgb8(row, rgbRow.data());
+            auto* first = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(row) * scale * scaled->pitch);
+            uint32_t* out = first;
+            for (uint32_t column = 0; column < bitmap.Width() && column < settings.width; ++column) {
+                const uint8_t* rgb = rgbRow.data() + column * 3;
+                uint32_t pixel = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+                for (uint32_t copy = 0; copy < scale; ++copy) {
+                    *out++ = pixel;
+                }
+            }
+            for (uint32_t copy = 1; copy < scale; ++copy) {
+                std::memcpy(pixels + (static_cast<size_t>(row) * scale + copy) * scaled->pitch, first,
+                            static_cast<size_t>(settings.width) * scale * 4);
+            }
+        }
+        if (SDL_MUSTLOCK(scaled)) {
+            SDL_UnlockSurface(scaled);
+        }
+        SDL_Surface* target = SDL_GetWindowSurface(window);
+        if (target == nullptr || SDL_BlitSurface(scaled, nullptr, target, nullptr) != 0 ||
+            SDL_UpdateWindowSurface(window) != 0) {
+            if (!drawFailed) {
+                std::fprintf(stderr, "handset: %s\n", SdlError("cannot draw into the window").c_str());
+                drawFailed = true;
+            }
+        }
+    }
+
+    void ResetRate()
+    {
+        rateStart = std::chrono::steady_clock::now();
+        rateFrames = 0;
+    }
+
+    void CountFrame()
+    {
+        auto now = std::chrono::steady_clock::now();
+        ++rateFrames;
+        auto elapsed = now - rateStart;
+        if (elapsed < kTitleEvery || suspended) {
+            return;
+        }
+        double seconds = std::chrono::duration<double>(elapsed).count();
+        char title[64];
+        std::snprintf(title, sizeof title, "%s - %.1f fps", kTitle, static_cast<double>(rateFrames) / seconds);
+        SDL_SetWindowTitle(window, title);
+        rateStart = now;
+        rateFrames = 0;
+    }
+
+    void TakeScreenshot()
+    {
+        if (lastBitmap == nullptr) {
+            std::fprintf(stderr, "handset: no frame has been presented yet, so there is no screenshot to take\n");
+            return;
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "screenshot-%06llu", static_cast<unsigned long long>(lastFrame));
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::current_path(error) / (std::string(name) + ".png");
+        for (int other = 2; std::filesystem::exists(path, error); ++other) {
+            path.replace_filename(std::string(name) + "-" + std::to_string(other) + ".png");
+        }
+        std::string problem;
+        if (!PngSnapshots::Write(*lastBitmap, path.string(), &problem)) {
+            std::fprintf(stderr, "handset: cannot write the screenshot %s: %s\n", path.c_str(), problem.c_str());
+            return;
+        }
+        std::fprintf(stderr, "handset: screenshot of frame %llu written to %s\n",
+                     static_cast<unsigned long long>(lastFrame), path.c_str());
+    }
+
+    WindowSettings settings;
+    SDL_Window* window;
+    SDL_Surface* scaled;  // the frame at the window's size
+    FramePacer pacer;
+    KeyboardMap keyboard;
+    std::vector<uint8_t> rgbRow;
+    const Bitmap* lastBitmap = nullptr;  // the device bitmap, which outlives the frame loop
+    uint64_t lastFrame = 0;
+    bool suspended = false;
+    bool drawFailed = false;
+    std::chrono::steady_clock::time_point rateStart;
+    uint64_t rateFrames = 0;
+};
+
+}  // namespace
+
+bool Window::Built() { return true; }
+
+bool Window::Available(std::string* why)
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+        *why = "no display is named (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    ConfigureSdl();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *why = SdlError("SDL cannot open the display");
+        SDL_Quit();
+        return false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    return true;
+}
+
+const char* Window::KeysHelp() { return KeyboardMap::Help(); }
+
+std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string* error)
+{
+    ConfigureSdl();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = SdlError("SDL cannot open the display");
+        SDL_Quit();
+        return nullptr;
+    }
+    int width = static_cast<int>(settings.width * settings.scale);
+    int height = static_cast<int>(settings.height * settings.scale);
+    SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    if (window == nullptr) {
+        *error = SdlError("SDL cannot make the window");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        return nullptr;
+    }
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (scaled == nullptr) {
+        *error = SdlError("SDL cannot make the window's frame");
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        return nullptr;
+    }
+    // Until the first frame comes, the window shows black rather than whatever was there.
+    SDL_FillRect(scaled, nullptr, 0);
+    return std::make_unique<SdlWindow>(settings, window, scaled);
+}

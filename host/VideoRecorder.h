@@ -1,0 +1,58 @@
+// Hands every presented frame to ffmpeg through a pipe, as raw 8-bit RGB at the virtual
+// clock's frame rate, to be encoded into an .mp4 (H.264) or .webm (VP9) file. ffmpeg is
+// found on PATH and started directly, with its arguments as an array (no shell), the
+// file named with ffmpeg's file: prefix so that no name reads as an option or another
+// protocol. At the end the pipe is closed and ffmpeg waited for; a failed ffmpeg fails
+// the run.
+#ifndef DEMO3D_HOST_VIDEO_RECORDER_H
+#define DEMO3D_HOST_VIDEO_RECORDER_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Presenter.h"
+
+class VideoRecorder : public Presenter {
+public:
+    enum class Format { Mp4, Webm };
+
+    // The format a file name asks for by its extension (either case); false for others.
+    static bool FormatOf(const std::string& path, Format* format);
+    // The full path of an executable program of this name on PATH, or empty.
+    static std::string FindOnPath(const std::string& program);
+    // ffmpeg's arguments, program name first.
+    static std::vector<std::string> Arguments(const std::string& path, Format format, uint32_t width,
+                                              uint32_t height, uint32_t frameMs);
+
+    VideoRecorder(std::string path, Format format, uint32_t width, uint32_t height, uint32_t frameMs);
+    ~VideoRecorder() override;
+    VideoRecorder(const VideoRecorder&) = delete;
+    VideoRecorder& operator=(const VideoRecorder&) = delete;
+
+    // Starts ffmpeg; false (and said why) when it cannot be started.
+    bool Start();
+    void Present(const Bitmap& bitmap, uint64_t frame) override;
+    void Finish() override;
+    bool Failed() const override { return failed; }
+    uint64_t Frames() const { return frames; }
+
+private:
+    void ClosePipe();
+    bool WriteAll(const uint8_t* data, size_t size);
+
+    std::string path;
+    Format format;
+    uint32_t width;
+    uint32_t height;
+    uint32_t frameMs;
+    pid_t child = -1;
+    int toFfmpeg = -1;  // the pipe's write end
+    std::vector<uint8_t> frameBytes;
+    uint64_t frames = 0;
+    bool failed = false;
+};
+
+#endif

@@ -1,0 +1,46 @@
+// The window presenter: shows every presented frame of the device bitmap, scaled by a
+// whole factor, holds presented frames to a steady rate as a display's refresh would,
+// and turns the keyboard into the keypad. Built with SDL2 (SdlWindow.cpp) when the build
+// finds it, otherwise NoWindow.cpp stands in and no window can be opened.
+#ifndef DEMO3D_HOST_WINDOW_H
+#define DEMO3D_HOST_WINDOW_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Presenter.h"
+#include "UserInput.h"
+
+struct WindowSettings {
+    uint32_t width;   // the device bitmap's size
+    uint32_t height;
+    uint32_t scale;   // whole factor, at least 1
+    uint32_t fps;     // presented frames per second, at most
+};
+
+class Window : public Presenter {
+public:
+    static constexpr uint32_t kDefaultScale = 2;
+    static constexpr uint32_t kLargestScale = 16;
+    static constexpr uint32_t kDefaultFps = 60;
+    static constexpr uint32_t kLargestFps = 1000;
+
+    // False when this handset was built without a window backend.
+    static bool Built();
+    // Whether a window could be opened: a display is named (DISPLAY or WAYLAND_DISPLAY)
+    // and the backend can open it; otherwise why not.
+    static bool Available(std::string* why);
+    // The lines of --help about the window's keys.
+    static const char* KeysHelp();
+    // The open window, or null with the reason in error.
+    static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string* error);
+
+    // The next thing the person did, when there is one; Wait blocks until there is.
+    virtual bool Poll(UserEvent* event) = 0;
+    virtual void Wait(UserEvent* event) = 0;
+    // Shown in the title, so that a paused window says why nothing moves.
+    virtual void ShowSuspended(bool suspended) = 0;
+};
+
+#endif

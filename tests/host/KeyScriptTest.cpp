@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "HandsetRun.h"
+#include "KeyScript.h"
+#include "PlatformContract.h"
+
+namespace {
+
+using Action = KeyScript::Action;
+using Step = KeyScript::Step;
+
+struct GoodScript {
+    const char* text;
+    std::vector<Step> steps;
+};
+
+class KeyScriptGood : public ::testing::TestWithParam<GoodScript> {};
+
+TEST_P(KeyScriptGood, ParsesToSteps)
+{
+    KeyScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(GetParam().text, &error)) << error;
+    EXPECT_EQ(script.Steps(), GetParam().steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, KeyScriptGood,
+    ::testing::Values(
+        GoodScript{"", {}}, GoodScript{"   ", {}},
+        GoodScript{"120:0xE02B,300:left",
+                   {{120, Action::Key, PLATFORM_KEY_STAR}, {300, Action::Key, PLATFORM_KEY_LEFT}}},
+        // Single digits are key names, longer numbers are codes.
+        GoodScript{"1:1,2:2,3:4,4:5,5:6",
+                   {{1, Action::Key, PLATFORM_KEY_1},
+                    {2, Action::Key, PLATFORM_KEY_2},
+                    {3, Action::Key, PLATFORM_KEY_4},
+                    {4, Action::Key, PLATFORM_KEY_5},
+                    {5, Action::Key, PLATFORM_KEY_6}}},
+        GoodScript{"0:57387", {{0, Action::Key, 0xE02B}}},
+        GoodScript{"7:0x00", {{7, Action::Key, 0}}},
+        GoodScript{"9:0xffff", {{9, Action::Key, 0xFFFF}}},
+        GoodScript{" 10 : Star , 11:SELECT,12:up,13:down,14:right",
+                   {{10, Action::Key, PLATFORM_KEY_STAR},
+                    {11, Action::Key, PLATFORM_KEY_SELECT},
+                    {12, Action::Key, PLATFORM_KEY_UP},
+                    {13, Action::Key, PLATFORM_KEY_DOWN},
+                    {14, Action::Key, PLATFORM_KEY_RIGHT}}},
+        GoodScript{"50:suspend,60:resume", {{50, Action::Suspend, 0}, {60, Action::Resume, 0}}},
+        // +KEY presses only, -KEY releases only: a key held from frame 5 to frame 40.
+        GoodScript{"5:+star,40:-star", {{5, Action::Press, PLATFORM_KEY_STAR}, {40, Action::Release, PLATFORM_KEY_STAR}}},
+        GoodScript{"1:+ 0xE031,2:-57393,3:+9",
+                   {{1, Action::Press, PLATFORM_KEY_UP}, {2, Action::Release, PLATFORM_KEY_UP}, {3, Action::Press, PLATFORM_KEY_9}}},
+        // One entry a line, as --save-keys writes them.
+        GoodScript{"10:+left,\n20:-left,\r\n30:suspend\n",
+                   {{10, Action::Press, PLATFORM_KEY_LEFT}, {20, Action::Release, PLATFORM_KEY_LEFT}, {30, Action::Suspend, 0}}},
+        // Due order; steps of one frame keep their written order.
+        GoodScript{"300:left,20:up,20:down",
+                   {{20, Action::Key, PLATFORM_KEY_UP},
+                    {20, Action::Key, PLATFORM_KEY_DOWN},
+                    {300, Action::Key, PLATFORM_KEY_LEFT}}}));
+
+struct BadScript {
+    const char* text;
+    const char* saying;  // part of the one-line error
+};
+
+class KeyScriptBad : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(KeyScriptBad, FailsWithOneLineAndKeepsTheOldScript)
+{
+    KeyScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("5:up", &error));
+    EXPECT_FALSE(script.Parse(GetParam().text, &error));
+    EXPECT_NE(error.find(GetParam().saying), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    ASSERT_EQ(script.Steps().size(), 1u);
+    EXPECT_EQ(script.Steps()[0].code, PLATFORM_KEY_UP);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, KeyScriptBad,
+                         ::testing::Values(BadScript{"120", "expected FRAME:KEY"},
+                                           BadScript{"120:lft", "unknown key \"lft\""},
+                                           BadScript{"120:", "unknown key"},
+                                           BadScript{":left", "is not a whole number"},
+                                           BadScript{"-1:left", "is not a whole number"},
+                                           BadScript{"1.5:left", "is not a whole number"},
+                                           BadScript{"99999999999999999999999:left", "is not a whole number"},
+                                           BadScript{"1:0x10000", "does not fit in 16 bits"},
+                                           BadScript{"1:65536", "does not fit in 16 bits"},
+                                           BadScript{"1:0x", "unknown key"},
+                                           BadScript{"1:0xG1", "unknown key"},
+                                           BadScript{"1:left,", "empty entry 2"},
+                                           BadScript{",1:left", "empty entry 1"},
+                                           BadScript{"1:left,,2:up", "empty entry 2"},
+                                           BadScript{"1:+suspend", "only keys are pressed or released"},
+                                           BadScript{"1:-resume", "only keys are pressed or released"},
+                                           BadScript{"1:+", "unknown key"},
+                                           BadScript{"1:+-up", "unknown key"},
+                                           BadScript{"1:up,\n", "empty entry 2"}));
+
+// What --save-keys writes reads back as the very same steps.
+TEST(KeyScriptFormat, ReadsBackAsTheSameSteps)
+{
+    const std::vector<Step> steps = {
+        {0, Action::Key, PLATFORM_KEY_STAR},      {3, Action::Press, PLATFORM_KEY_1},
+        {3, Action::Press, PLATFORM_KEY_SELECT},  {9, Action::Release, PLATFORM_KEY_1},
+        {12, Action::Suspend, 0},                 {12, Action::Resume, 0},
+        {18, Action::Press, 0x1234},              {18, Action::Release, 0x1234},
+        {UINT64_MAX, Action::Key, 0},             {7, Action::Release, PLATFORM_KEY_SELECT}};
+    std::string text;
+    for (const Step& step : steps) {
+        text += (text.empty() ? "" : ",\n") + KeyScript::Format(step);
+    }
+    KeyScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(text, &error)) << error;
+    std::vector<Step> sorted = steps;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });
+    EXPECT_EQ(script.Steps(), sorted);
+}
+
+TEST(KeyScriptFormat, NamesKeysThatHaveNames)
+{
+    EXPECT_EQ(KeyScript::Format({120, Action::Press, PLATFORM_KEY_STAR}), "120:+star");
+    EXPECT_EQ(KeyScript::Format({121, Action::Release, PLATFORM_KEY_DOWN}), "121:-down");
+    EXPECT_EQ(KeyScript::Format({5, Action::Key, 0xBEEF}), "5:0xBEEF");
+    EXPECT_EQ(KeyScript::Format({6, Action::Suspend, 0}), "6:suspend");
+}
+
+class KeyScriptLoad : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        std::string path = folder.File(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    handset_test::TempFolder folder;
+    KeyScript script;
+    std::string error;
+};
+
+TEST_F(KeyScriptLoad, ReadsAScriptFile)
+{
+    ASSERT_TRUE(script.Load(Write("keys.txt", "9:+up,\n18:-up\n"), &error)) << error;
+    EXPECT_EQ(script.Steps(), (std::vector<Step>{{9, Action::Press, PLATFORM_KEY_UP}, {18, Action::Release, PLATFORM_KEY_UP}}));
+    ASSERT_TRUE(script.Load(Write("empty.txt", ""), &error)) << error;
+    EXPECT_TRUE(script.Steps().empty());
+}
+
+TEST_F(KeyScriptLoad, AFileThatCannotBeUsedNamesItself)
+{
+    ASSERT_TRUE(script.Parse("5:up", &error));
+    struct Bad {
+        std::string path;
+        const char* saying;
+    };
+    std::string tooLarge(KeyScript::kLargestFile + 1, ' ');
+    for (const Bad& bad : {Bad{folder.File("missing.txt"), "cannot read the key script"},
+                           Bad{folder.Path(), "cannot read the key script"},
+                           Bad{Write("bad.txt", "5:up,6:lft"), "unknown key \"lft\""},
+                           Bad{Write("large.txt", tooLarge), "is larger than"}}) {
+        EXPECT_FALSE(script.Load(bad.path, &error)) << bad.path;
+        EXPECT_NE(error.find(bad.saying), std::string::npos) << error;
+        EXPECT_NE(error.find(bad.path), std::string::npos) << error;
+        // The script held before is kept.
+        ASSERT_EQ(script.Steps().size(), 1u);
+    }
+}
+
+TEST(KeyScriptTake, HandsOutStepsOnceTheirFrameIsReached)
+{
+    KeyScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("10:up,10:down,30:left", &error));
+    EXPECT_EQ(script.Take(9), nullptr);
+    const Step* step = script.Take(12);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->code, PLATFORM_KEY_UP);
+    step = script.Take(12);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->code, PLATFORM_KEY_DOWN);
+    EXPECT_EQ(script.Take(12), nullptr);
+    // Forced: the next step even though its frame is still ahead.
+    step = script.Take(12, true);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->code, PLATFORM_KEY_LEFT);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.Take(1000, true), nullptr);
+}
+
+}  // namespace

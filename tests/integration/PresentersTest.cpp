@@ -1,0 +1,396 @@
+// What the handset makes of a headless run besides snapshots: the contact sheet, video
+// and PNG-sequence recordings, the key log and its replay, --info, the progress line,
+// and how the options for them report bad input.
+#include <gtest/gtest.h>
+#include <pty.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "HandsetRun.h"
+#include "ToolRun.h"
+
+namespace {
+
+using namespace handset_test;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string PngName(uint64_t frame)
+{
+    char name[40];
+    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
+    return name;
+}
+
+// The contact sheet's layout, as the handset documents it.
+constexpr uint32_t kColumns = 3;
+constexpr uint32_t kRows = 2;
+constexpr uint32_t kGap = 4;
+const char* const kTileNames[] = {"flag", "cubes", "model", "spheres", "springs", "flight"};
+
+RgbImage Tile(const RgbImage& sheet, int tile, uint32_t width, uint32_t height)
+{
+    RgbImage out;
+    out.width = width;
+    out.height = height;
+    uint32_t left = (static_cast<uint32_t>(tile) % kColumns) * (width + kGap);
+    uint32_t top = (static_cast<uint32_t>(tile) / kColumns) * (height + kGap);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            Rgb pixel = sheet.At(left + x, top + y);
+            out.pixels.insert(out.pixels.end(), {pixel.red, pixel.green, pixel.blue});
+        }
+    }
+    return out;
+}
+
+// The frame each tile was taken from, as the handset says on stderr.
+std::map<std::string, uint64_t> TileFrames(const std::string& err)
+{
+    std::map<std::string, uint64_t> frames;
+    std::smatch found;
+    if (std::regex_search(err, found, std::regex("\\(frames: ([^)]*)\\)"))) {
+        std::string list = found[1];
+        std::regex entry("([a-z]+) ([0-9]+)");
+        for (auto it = std::sregex_iterator(list.begin(), list.end(), entry); it != std::sregex_iterator(); ++it) {
+            frames[(*it)[1]] = std::stoull((*it)[2]);
+        }
+    }
+    return frames;
+}
+
+RgbImage Snapshot(const std::vector<std::string>& sizeArgs, uint64_t frame)
+{
+    TempFolder shots;
+    std::vector<std::string> args = sizeArgs;
+    args.insert(args.end(), {"--frames", std::to_string(frame), "--every", std::to_string(frame), "--shots", shots.Path()});
+    HandsetResult run = RunDemo(args);
+    RgbImage image;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(ReadPng(shots.File(PngName(frame)), &image)) << frame;
+    return image;
+}
+
+TEST(ContactSheet, HoldsEveryScenesTileAndAFlightInPlaylistOrder)
+{
+    // A small bitmap and a slow virtual clock make the cycle short: the flights are as
+    // long in frames as ever, the times at rest are a few batches.
+    const std::vector<std::string> size = {"--size", "48x64", "--frame-ms", "1000"};
+    TempFolder folder;
+    std::vector<std::string> args = size;
+    args.insert(args.end(), {"--contact-sheet", folder.File("sheet.png")});
+    HandsetResult run = RunDemo(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.Stat("live_blocks"), 0u);
+
+    RgbImage sheet;
+    ASSERT_TRUE(ReadPng(folder.File("sheet.png"), &sheet));
+    EXPECT_EQ(sheet.width, kColumns * 48 + (kColumns - 1) * kGap);
+    EXPECT_EQ(sheet.height, kRows * 64 + (kRows - 1) * kGap);
+
+    std::map<std::string, uint64_t> frames = TileFrames(run.err);
+    ASSERT_EQ(frames.size(), 6u) << run.err;
+    std::vector<RgbImage> tiles;
+    for (int tile = 0; tile < 6; ++tile) {
+        tiles.push_back(Tile(sheet, tile, 48, 64));
+        size_t notClear = 0;
+        for (const auto& entry : tiles.back().Histogram()) {
+            notClear += entry.first.Near(kClearGrey, kRgb565Tolerance) ? 0 : entry.second;
+        }
+        EXPECT_GT(notClear, 48u * 64u / 20) << kTileNames[tile] << " is mostly the clear colour";
+    }
+    for (int a = 0; a < 6; ++a) {
+        for (int b = a + 1; b < 6; ++b) {
+            EXPECT_NE(tiles[a].pixels, tiles[b].pixels) << kTileNames[a] << " and " << kTileNames[b];
+        }
+    }
+    // In playlist order, each scene's tile from the middle of its time at rest.
+    for (int scene = 1; scene < 5; ++scene) {
+        EXPECT_LT(frames[kTileNames[scene - 1]], frames[kTileNames[scene]]) << run.err;
+    }
+    // The tiles are the frames themselves: the flag's and the flight's, checked against
+    // snapshots of a short run.
+    EXPECT_EQ(tiles[0].pixels, Snapshot(size, frames["flag"]).pixels);
+    EXPECT_EQ(tiles[5].pixels, Snapshot(size, frames["flight"]).pixels);
+    EXPECT_LT(frames["flag"], frames["flight"]);
+    EXPECT_LT(frames["flight"], frames["cubes"]);
+}
+
+TEST(ContactSheet, ARunThatEndsEarlyWritesNoneAndSaysWhatIsMissing)
+{
+    TempFolder folder;
+    // Suspended for good after the second batch: no flight, no other scene.
+    HandsetResult run = RunDemo({"--size", "48x64", "--keys", "18:suspend", "--contact-sheet", folder.File("sheet.png")});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, "no contact sheet written")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "cubes, model, spheres, springs, flight")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("sheet.png")));
+}
+
+// Frames counted by decoding the whole stream.
+struct Probe {
+    uint64_t frames = 0;
+    std::string rate;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+Probe ProbeVideo(const std::string& path)
+{
+    ToolResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                "stream=nb_read_frames,r_frame_rate,width,height", "-of", "default=noprint_wrappers=1",
+                                path});
+    EXPECT_EQ(probe.exitCode, 0) << probe.err;
+    Probe result;
+    std::istringstream lines(probe.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t equals = line.find('=');
+        std::string key = line.substr(0, equals);
+        std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);
+        if (key == "nb_read_frames") {
+            result.frames = std::stoull(value);
+        } else if (key == "r_frame_rate") {
+            result.rate = value;
+        } else if (key == "width") {
+            result.width = static_cast<uint32_t>(std::stoul(value));
+        } else if (key == "height") {
+            result.height = static_cast<uint32_t>(std::stoul(value));
+        }
+    }
+    return result;
+}
+
+struct VideoCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* file;
+    uint64_t frames;
+    const char* rate;
+    uint32_t width;
+    uint32_t height;
+};
+
+class Recording : public ::testing::TestWithParam<VideoCase> {};
+
+TEST_P(Recording, FfmpegGetsEveryFrameAtTheVirtualRate)
+{
+    if (!ToolOnPath("ffmpeg") || !ToolOnPath("ffprobe")) {
+        GTEST_SKIP() << "ffmpeg and ffprobe are not both on PATH";
+    }
+    const VideoCase& c = GetParam();
+    TempFolder folder;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--record", folder.File(c.file)});
+    HandsetResult run = RunDemo(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err, std::to_string(c.frames) + " frames recorded to")) << run.err;
+    Probe probe = ProbeVideo(folder.File(c.file));
+    EXPECT_EQ(probe.frames, c.frames);
+    EXPECT_EQ(probe.rate, c.rate);
+    EXPECT_EQ(probe.width, c.width);
+    EXPECT_EQ(probe.height, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Videos, Recording,
+    ::testing::Values(VideoCase{"Mp4", {"--frames", "45"}, "demo.mp4", 45, "125/2", 240, 320},
+                      // Odd sides are padded to even ones for 4:2:0 video.
+                      VideoCase{"WebmOddSize", {"--frames", "27", "--size", "61x33", "--frame-ms", "40"}, "demo.webm",
+                                27, "25/1", 62, 34}),
+    [](const ::testing::TestParamInfo<VideoCase>& info) { return std::string(info.param.name); });
+
+TEST(Recording, AFolderGetsEveryFrameAsTheSnapshotsWouldHaveIt)
+{
+    TempFolder folder;
+    std::string frames = folder.File("frames") + "/";
+    HandsetResult run = RunDemo({"--frames", "18", "--size", "60x80", "--record", frames, "--shots",
+                                 folder.File("shots"), "--every", "9"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(frames)) {
+        (void)entry;
+        ++written;
+    }
+    EXPECT_EQ(written, 18u);
+    for (uint64_t frame : {9u, 18u}) {
+        EXPECT_EQ(ReadWholeFile(frames + PngName(frame)), ReadWholeFile(folder.File("shots/" + PngName(frame))));
+    }
+}
+
+TEST(Recording, AFailedFfmpegFailsTheRun)
+{
+    if (!ToolOnPath("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not on PATH";
+    }
+    TempFolder folder;
+    // The name is a file in a folder that does not exist: ffmpeg cannot make it, and the
+    // http: is no network address to ffmpeg either.
+    HandsetResult run = RunDemo({"--frames", "9", "--record", folder.File("http://missing/demo.mp4")});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, "ffmpeg failed with exit status")) << run.err;
+}
+
+TEST(Recording, WithoutFfmpegOnPathExitsTwo)
+{
+    TempFolder empty;
+    HandsetResult run = RunHandset({DEMO3D_MODULE, "--frames", "9", "--record", empty.File("demo.mp4")},
+                                   {{"PATH", empty.Path()}});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_TRUE(Contains(run.err, "needs ffmpeg, and there is none on PATH")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(empty.File("demo.mp4")));
+}
+
+TEST(KeyLog, WritesEveryDeliveredStepThatReplaysToTheSameFrames)
+{
+    TempFolder folder;
+    std::string log = folder.File("keys.txt");
+    const std::string script = "10:star,20:+left,40:-left,50:suspend,50:resume,60:+0xE099";
+    HandsetResult run = RunDemo({"--frames", "90", "--keys", script, "--save-keys", log, "--shots",
+                                 folder.File("played"), "--every", "90"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // At the frame each step was delivered: between batches, once its frame was reached.
+    EXPECT_EQ(ReadWholeFile(log), "18:star,\n27:+left,\n45:-left,\n54:suspend,\n54:resume,\n63:+0xE099\n");
+    EXPECT_TRUE(Contains(run.err, "6 key steps written to " + log + "; the run ended after frame 90")) << run.err;
+
+    HandsetResult replay = RunDemo({"--frames", "90", "--keys", "@" + log, "--shots", folder.File("replayed"),
+                                    "--every", "90"});
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    std::string played = ReadWholeFile(folder.File("played/" + PngName(90)));
+    EXPECT_FALSE(played.empty());
+    EXPECT_EQ(played, ReadWholeFile(folder.File("replayed/" + PngName(90))));
+}
+
+TEST(KeyLog, AFileThatCannotBeWrittenFailsTheRunAtOnce)
+{
+    TempFolder folder;
+    HandsetResult run = RunDemo({"--frames", "9", "--save-keys", folder.File("no/such/folder/keys.txt")});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, "cannot write the key log")) << run.err;
+}
+
+TEST(Info, NamesTheGlTheEglConfigAndTheBitmap)
+{
+    HandsetResult run = RunDemo({"--info", "--frames", "0", "--size", "60x80"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines = run.Lines(run.out);
+    // Five lines first; the statistics (per scene, then the totals) follow.
+    ASSERT_GE(lines.size(), 6u) << run.out;
+    EXPECT_EQ(lines[0].rfind("GL vendor: ", 0), 0u) << lines[0];
+    EXPECT_GT(lines[0].size(), std::string("GL vendor: ").size());
+    EXPECT_EQ(lines[1].rfind("GL renderer: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("GL version: OpenGL ES-CM 1.", 0), 0u) << lines[2];
+    // The handset offers the bitmap's own format first, and the applet takes the first.
+    EXPECT_TRUE(std::regex_search(lines[3], std::regex("^EGL config: id [0-9]+, colour 16 bits \\(red 5, green 6, "
+                                                       "blue 5, alpha 0\\), depth [1-9][0-9]*, stencil [0-9]+$")))
+        << lines[3];
+    EXPECT_EQ(lines[4], "Device bitmap: 60x80, 16 bits per pixel, RGB565 (red 5, green 6, blue 5 bits), rows top-down");
+    EXPECT_EQ(run.Stat("frames"), 9u);
+}
+
+TEST(Progress, NothingOfItWhenStderrIsNoTerminal)
+{
+    HandsetResult run = RunDemo({"--frames", "900", "--size", "48x64"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+TEST(Progress, OneUpdatingLineOnATerminalThatIsWipedAtTheEnd)
+{
+    int terminal = -1;
+    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string program = DEMO3D_HANDSET;
+        std::vector<std::string> args = {program, DEMO3D_MODULE, "--headless", "--seed", "1", "--frames", "1800",
+                                         "--size", "48x64"};
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        PrepareEnvironment({});
+        alarm(kHandsetTimeoutSeconds);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    std::string seen;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;  // the handset has gone (EIO once the terminal's other side is closed)
+        }
+        seen.append(buffer, static_cast<size_t>(got));
+    }
+    close(terminal);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+    EXPECT_TRUE(std::regex_search(seen, std::regex("\rhandset: frame [0-9]+ of 1800 \\([0-9]+%\\), [0-9]+ fps\033\\[K")))
+        << seen;
+    EXPECT_EQ(seen.find('\n'), std::string::npos) << "the line moved on: " << seen;
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen.substr(seen.size() - 4), "\r\033[K");
+}
+
+struct UsageCase {
+    std::vector<std::string> args;
+    const char* saying;
+};
+
+class PresenterUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(PresenterUsage, BadInputExitsTwoWithOneLine)
+{
+    std::vector<std::string> args = {DEMO3D_MODULE};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    HandsetResult run = RunHandset(args);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+    EXPECT_TRUE(Contains(run.err, GetParam().saying)) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, PresenterUsage,
+    ::testing::Values(UsageCase{{"--window", "--headless"}, "contradict"},
+                      UsageCase{{"--contact-sheet", "s.png", "--window"}, "headless run, not with --window"},
+                      UsageCase{{"--contact-sheet", "s.png", "--clock", "real"}, "needs the virtual clock"},
+                      UsageCase{{"--contact-sheet", "s.png", "--frame-ms", "0"}, "needs the virtual clock"},
+                      UsageCase{{"--contact-sheet", "s.png", "--frames", "9000"}, "needs a whole playlist cycle: --frames 9585"},
+                      UsageCase{{"--record", "demo.avi"}, "neither FILE.mp4, FILE.webm nor a folder DIR/"},
+                      UsageCase{{"--record", "demo"}, "neither FILE.mp4"},
+                      UsageCase{{"--record", "demo.mp4", "--frame-ms", "0"}, "needs --frame-ms of 1 or more"},
+                      UsageCase{{"--keys", "@/nonexistent/keys.txt"}, "cannot read the key script /nonexistent/keys.txt"},
+                      UsageCase{{"--keys", "10:+suspend"}, "only keys are pressed or released"},
+                      UsageCase{{"--scale", "0"}, "--scale"},
+                      UsageCase{{"--scale", "17"}, "--scale"},
+                      UsageCase{{"--fps", "0"}, "--fps"},
+                      UsageCase{{"--fps", "1001"}, "--fps"}));
+
+TEST(Display, WindowWithoutADisplayFailsAndSaysWhy)
+{
+    HandsetResult run = RunHandset({DEMO3D_MODULE, "--window", "--frames", "9"});
+#if DEMO3D_HAVE_SDL2
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, "--window: no display is named")) << run.err;
+#else
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_TRUE(Contains(run.err, "built without SDL2")) << run.err;
+#endif
+}
+
+TEST(Display, WithoutADisplayTheDefaultIsHeadlessOnTheVirtualClock)
+{
+    HandsetResult run = RunHandset({DEMO3D_MODULE, "--frames", "9", "--stats"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.Stat("virtual_ms"), 9u * 16u) << run.out;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+}  // namespace
