@@ -32,12 +32,14 @@ void ExpectCleanEnd(const HandsetResult& run, const std::string& what)
     EXPECT_FALSE(Contains(run.err, "Sanitizer") || Contains(run.err, "runtime error")) << what << "\n" << Transcript(run);
 }
 
-// The default run: one whole playlist cycle.
+// The default run: one whole playlist cycle. As it ends, the flag is back with its
+// image and its grid of 163 blocks (with the applet record, 165 platform blocks).
 TEST(HandsetCycleTest, AWholePlaylistCycleEndsCleanUnderStrict)
 {
     ASSERT_EQ(kCycleFrames, 9585u);
-    HandsetResult run = RunDemo({"--seed", "11"});
+    HandsetResult run = RunDemo({"--seed", "11", "--cycle-report"});
     ASSERT_EQ(run.exitCode, 0) << Transcript(run);
+    EXPECT_TRUE(Contains(run.out, "cycle=1 frames=9585 live_blocks=165 live_objects=6 rss_kb=")) << run.out;
     EXPECT_EQ(run.Stat("frames"), kCycleFrames);
     EXPECT_EQ(run.Stat("virtual_ms"), kCycleFrames * HandsetOptions::kDefaultFrameMs);
     ExpectCleanEnd(run, "one cycle");
