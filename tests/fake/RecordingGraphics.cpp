@@ -204,6 +204,9 @@ template <typename R>
 template <typename... Args>
 R GlRecorder<R>::operator()(Args... args) const
 {
+    if (currentGl->references <= 0) {
+        ++currentGl->unheldCalls;
+    }
     // With the log off, calls without results or side effects cost next to nothing,
     // so that long runs (benchmarks, storms) measure the applet rather than the fake.
     if constexpr (std::is_same_v<R, void>) {
@@ -329,6 +332,9 @@ R EglRecorder<R>::operator()(Args... args) const
 {
     GraphicsCall call = MakeCall(name, args...);
     RecordingEgl& egl = *currentEgl;
+    if (egl.references <= 0) {
+        ++egl.unheldCalls;
+    }
     R result = EglResult<R>(call, egl);
     if (egl.onSwap && std::strcmp(name, "eglSwapBuffers") == 0) {
         egl.onSwap();

@@ -50,6 +50,9 @@ public:
     GLenum pendingError = GL_NO_ERROR;  // returned and cleared by the next glGetError
     GLuint nextTextureName = 1;
     int references = 1;
+    // Calls made while no reference is held: after the last release, or before the
+    // first create-instance (tests that draw without the start-up do so on purpose).
+    size_t unheldCalls = 0;
     bool recording = true;  // benchmarks switch the log off
 
     // The client arrays as last pointed at, and whether each is switched on: a draw
@@ -84,6 +87,9 @@ public:
     EGLint configCount = 1;  // configurations that eglGetConfigs offers
     std::function<void()> onSwap;  // runs at every eglSwapBuffers, e.g. to advance a clock
     int references = 1;
+    // Calls made while no reference is held: after the last release, or before the
+    // first create-instance (tests that draw without the start-up do so on purpose).
+    size_t unheldCalls = 0;
     bool recording = true;
 
     static constexpr intptr_t kDisplay = 0xD15;

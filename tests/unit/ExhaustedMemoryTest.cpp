@@ -56,6 +56,8 @@ void ExpectNothingLeft(const FakePlatform& platform, const ArmedAllocator& heap,
     EXPECT_TRUE(platform.liveBlocks.empty()) << what << ": " << platform.liveBlocks.size() << " platform blocks";
     EXPECT_EQ(platform.gl.references, 0) << what;
     EXPECT_EQ(platform.egl.references, 0) << what;
+    EXPECT_EQ(platform.gl.unheldCalls, 0u) << what << ": GL calls without the GL interface";
+    EXPECT_EQ(platform.egl.unheldCalls, 0u) << what << ": EGL calls without the EGL interface";
     EXPECT_EQ(platform.liveObjects, 0) << what;
     EXPECT_TRUE(platform.armed.empty()) << what << ": a timer is still armed";
 }
