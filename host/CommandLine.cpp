@@ -133,6 +133,8 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
                  "print statistics last: a line per playlist scene shown, then the run's line (GL calls then go "
                  "through counting wrappers)");
     app.add_flag("--strict", options->strict, "exit 1 when platform blocks or interface objects leak");
+    app.add_flag("--cycle-report", options->cycleReport,
+                 "after every playlist cycle, print the live platform blocks and objects and the resident memory");
     app.add_option("--fail-alloc", options->failAllocation, "make the N-th platform allocation fail")
         ->check(WholeNumber(1, UINT64_MAX));
     app.add_option("--refuse", refusals, "refuse a platform service (repeatable)")

@@ -33,6 +33,7 @@ struct HandsetOptions {
     bool stats = false;
     bool logKeys = false;
     bool strict = false;
+    bool cycleReport = false;
     uint64_t failAllocation = 0;  // 0: none
     std::vector<Refusal> refusals;
 

@@ -44,6 +44,9 @@ public:
     void Note(const std::string& failure);
 
     bool AnyFailure() const { return !firstFailure.empty(); }
+    // Platform allocations counted so far, the failed one included.
+    uint64_t Allocations() const { return allocations; }
+    uint64_t FailingAllocation() const { return failingAllocation; }
     const std::string& FirstFailure() const { return firstFailure; }
 
 private:

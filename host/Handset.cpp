@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +17,26 @@
 #include "VideoRecorder.h"
 
 namespace {
+
+// A field of /proc/self/status in kilobytes ("VmRSS", "VmHWM"), or -1.
+long long StatusKilobytes(const char* field)
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    long long value = -1;
+    char line[256];
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            value = std::strtoll(line + length + 1, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return value;
+}
 
 RandomSource MakeRandom(const HandsetOptions& options)
 {
@@ -213,6 +235,7 @@ void Handset::PlayFrames()
     for (;;) {
         // Control is back in the loop.
         statistics.ControlReturned();
+        ReportCycle();
         if (presented >= options.frames) {
             return;
         }
@@ -249,6 +272,25 @@ void Handset::PlayFrames()
             return;
         }
     }
+}
+
+void Handset::ReportCycle()
+{
+    if (!options.cycleReport) {
+        return;
+    }
+    // A cycle ends when the first scene is switched in again (as the handset's model of
+    // the scene clock tells); the first is shorter, its first scene's period being half.
+    if (playlist.Switches() < static_cast<int>((cyclesReported + 1) * PlaylistClock::kScenes)) {
+        return;
+    }
+    ++cyclesReported;
+    // What the applet holds while it runs, and what the whole process takes: both stay
+    // level from cycle to cycle unless something grows.
+    std::printf("cycle=%llu frames=%llu live_blocks=%zu live_objects=%zu rss_kb=%lld peak_rss_kb=%lld\n",
+                static_cast<unsigned long long>(cyclesReported), static_cast<unsigned long long>(presented),
+                heap.LiveBlocks(), census.LiveObjects(), StatusKilobytes("VmRSS"), StatusKilobytes("VmHWM"));
+    std::fflush(stdout);
 }
 
 bool Handset::WantsPixels(Bitmap& bitmap)
@@ -384,6 +426,12 @@ int Handset::Run()
         }
     }
     TearDown();
+    if (failures.FailingAllocation() > failures.Allocations()) {
+        // Not an error of the applet's, but the run did not test what was asked for.
+        std::fprintf(stderr, "handset: --fail-alloc %llu never came: the run made %llu platform allocations\n",
+                     static_cast<unsigned long long>(failures.FailingAllocation()),
+                     static_cast<unsigned long long>(failures.Allocations()));
+    }
     bool leftovers = ReportLeftovers();
     if (leftovers && options.strict && status == 0) {
         std::fprintf(stderr, "handset: --strict: the run left blocks or objects behind\n");

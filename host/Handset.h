@@ -54,6 +54,8 @@ private:
     // Opens what the presenters write to (and the window); false (and said why) on failure.
     bool PreparePresenters();
     void PlayFrames();
+    // With --cycle-report, a line at the end of every playlist cycle.
+    void ReportCycle();
     // A step of the key script (scripted) or of the person at the window.
     void Deliver(const KeyScript::Step& step, bool scripted);
     // Delivers what the person did at the window, waiting for something first when
@@ -93,6 +95,7 @@ private:
     size_t surfacesLeft = 0;
     size_t timersLeft = 0;
     bool stalled = false;
+    uint64_t cyclesReported = 0;
 };
 
 #endif

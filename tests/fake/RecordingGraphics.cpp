@@ -78,7 +78,7 @@ void CaptureGlData(GraphicsCall& call)
 
 void CopyVertex(std::vector<int32_t>& out, const RecordingGl::ClientArray& array, intptr_t index)
 {
-    if (array.pointer == nullptr || array.type != GL_FIXED) {
+    if (!array.enabled || array.pointer == nullptr || array.type != GL_FIXED) {
         return;
     }
     intptr_t stride = array.stride != 0 ? array.stride : array.size * static_cast<intptr_t>(sizeof(int32_t));
@@ -90,17 +90,35 @@ void CopyVertex(std::vector<int32_t>& out, const RecordingGl::ClientArray& array
     }
 }
 
-// Follows the client array pointers and, at each draw, copies the drawn vertices.
-void CaptureArrays(GraphicsCall& call, RecordingGl& gl)
+// Follows the client array pointers and switches; true when the call was one of those.
+bool TrackClientArrays(const char* name, const intptr_t* a, RecordingGl& gl)
 {
-    const std::string& n = call.name;
-    const auto& a = call.args;
-    if (n == "glVertexPointer" || n == "glTexCoordPointer") {
-        RecordingGl::ClientArray& array = n == "glVertexPointer" ? gl.vertexArray : gl.texCoordArray;
+    const bool vertices = std::strcmp(name, "glVertexPointer") == 0;
+    if (vertices || std::strcmp(name, "glTexCoordPointer") == 0) {
+        RecordingGl::ClientArray& array = vertices ? gl.vertexArray : gl.texCoordArray;
         array.size = a[0];
         array.type = a[1];
         array.stride = a[2];
         array.pointer = reinterpret_cast<const void*>(a[3]);
+        return true;
+    }
+    const bool enable = std::strcmp(name, "glEnableClientState") == 0;
+    if (enable || std::strcmp(name, "glDisableClientState") == 0) {
+        if (a[0] == GL_VERTEX_ARRAY || a[0] == GL_TEXTURE_COORD_ARRAY) {
+            RecordingGl::ClientArray& array = a[0] == GL_VERTEX_ARRAY ? gl.vertexArray : gl.texCoordArray;
+            array.enabled = enable;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Follows the client arrays and, at each draw, copies the drawn vertices.
+void CaptureArrays(GraphicsCall& call, RecordingGl& gl)
+{
+    const std::string& n = call.name;
+    const auto& a = call.args;
+    if (TrackClientArrays(n.c_str(), a.data(), gl)) {
         return;
     }
     if (!gl.recording) {
@@ -150,9 +168,34 @@ R GlResult(GraphicsCall& call, RecordingGl& gl)
     }
 }
 
+// What a call does besides being logged, told by its name at compile time.
+enum class GlEffect { None, ClientArray, Result };
+
+constexpr bool SameName(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+constexpr GlEffect EffectOf(const char* name)
+{
+    if (SameName(name, "glVertexPointer") || SameName(name, "glTexCoordPointer") ||
+        SameName(name, "glEnableClientState") || SameName(name, "glDisableClientState")) {
+        return GlEffect::ClientArray;
+    }
+    if (SameName(name, "glGenTextures") || SameName(name, "glGetIntegerv")) {
+        return GlEffect::Result;
+    }
+    return GlEffect::None;
+}
+
 template <typename R>
 struct GlRecorder {
     const char* name;
+    GlEffect effect;
     template <typename... Args>
     R operator()(Args... args) const;
 };
@@ -161,18 +204,26 @@ template <typename R>
 template <typename... Args>
 R GlRecorder<R>::operator()(Args... args) const
 {
+    if (currentGl->references <= 0) {
+        ++currentGl->unheldCalls;
+    }
     // With the log off, calls without results or side effects cost next to nothing,
     // so that long runs (benchmarks, storms) measure the applet rather than the fake.
     if constexpr (std::is_same_v<R, void>) {
-        if (!currentGl->recording && std::strcmp(name, "glGenTextures") != 0 &&
-            std::strcmp(name, "glGetIntegerv") != 0 && std::strcmp(name, "glVertexPointer") != 0 &&
-            std::strcmp(name, "glTexCoordPointer") != 0) {
+        if (!currentGl->recording && effect == GlEffect::None) {
+            return;
+        }
+        if (!currentGl->recording && effect == GlEffect::ClientArray) {
+            const intptr_t words[] = {AsWord(args)...};
+            TrackClientArrays(name, words, *currentGl);
             return;
         }
     }
     GraphicsCall call = MakeCall(name, args...);
-    CaptureGlData(call);
     RecordingGl& gl = *currentGl;
+    if (gl.recording) {
+        CaptureGlData(call);
+    }
     CaptureArrays(call, gl);
     if constexpr (std::is_same_v<R, void>) {
         GlResult<R>(call, gl);
@@ -189,7 +240,11 @@ R GlRecorder<R>::operator()(Args... args) const
 }
 
 #define DEMO3D_RECORDING_GL(ret, name, params, args) \
-    ret GL_APIENTRY Recording_##name params { return GlRecorder<ret>{#name} args; }
+    ret GL_APIENTRY Recording_##name params                \
+    {                                                        \
+        static constexpr GlEffect kEffect = EffectOf(#name); \
+        return GlRecorder<ret>{#name, kEffect} args;         \
+    }
 DEMO3D_GL_FUNCTIONS(DEMO3D_RECORDING_GL)
 #undef DEMO3D_RECORDING_GL
 
@@ -277,6 +332,9 @@ R EglRecorder<R>::operator()(Args... args) const
 {
     GraphicsCall call = MakeCall(name, args...);
     RecordingEgl& egl = *currentEgl;
+    if (egl.references <= 0) {
+        ++egl.unheldCalls;
+    }
     R result = EglResult<R>(call, egl);
     if (egl.onSwap && std::strcmp(name, "eglSwapBuffers") == 0) {
         egl.onSwap();

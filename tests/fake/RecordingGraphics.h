@@ -50,14 +50,19 @@ public:
     GLenum pendingError = GL_NO_ERROR;  // returned and cleared by the next glGetError
     GLuint nextTextureName = 1;
     int references = 1;
+    // Calls made while no reference is held: after the last release, or before the
+    // first create-instance (tests that draw without the start-up do so on purpose).
+    size_t unheldCalls = 0;
     bool recording = true;  // benchmarks switch the log off
 
-    // The client arrays as last pointed at.
+    // The client arrays as last pointed at, and whether each is switched on: a draw
+    // reads only the arrays that are, as GL does.
     struct ClientArray {
         intptr_t size = 0;
         intptr_t type = 0;
         intptr_t stride = 0;
         const void* pointer = nullptr;
+        bool enabled = false;
     };
     ClientArray vertexArray;
     ClientArray texCoordArray;
@@ -82,6 +87,9 @@ public:
     EGLint configCount = 1;  // configurations that eglGetConfigs offers
     std::function<void()> onSwap;  // runs at every eglSwapBuffers, e.g. to advance a clock
     int references = 1;
+    // Calls made while no reference is held: after the last release, or before the
+    // first create-instance (tests that draw without the start-up do so on purpose).
+    size_t unheldCalls = 0;
     bool recording = true;
 
     static constexpr intptr_t kDisplay = 0xD15;

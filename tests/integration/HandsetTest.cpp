@@ -20,6 +20,8 @@ void ExpectNothingLeft(const HandsetResult& run)
     EXPECT_EQ(run.Stat("live_objects"), 0u) << run.LastLine();
     EXPECT_FALSE(Contains(run.err, "live ")) << run.err;
     EXPECT_FALSE(Contains(run.err, "released")) << run.err;
+    // A refused start exits 1 whatever else happened: a sanitizer's finding shows only here.
+    EXPECT_FALSE(Contains(run.err, "Sanitizer") || Contains(run.err, "runtime error")) << run.err;
 }
 
 TEST(HandsetRun, HeadlessRunWritesSnapshotsOfTheClearColour)

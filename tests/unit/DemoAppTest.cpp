@@ -296,6 +296,9 @@ TEST_P(StartupFailureTest, RefusesToStartAndHoldsNothing)
     EXPECT_EQ(platform.egl.Count("eglSwapBuffers"), 0u);
     EXPECT_TRUE(platform.armed.empty());
     platform.ReleaseApplet(applet);
+    // Nothing went through an interface before it was obtained or after it was released.
+    EXPECT_EQ(platform.gl.unheldCalls, 0u);
+    EXPECT_EQ(platform.egl.unheldCalls, 0u);
     EXPECT_EQ(platform.gl.references, 0);
     EXPECT_EQ(platform.egl.references, 0);
     EXPECT_EQ(platform.liveObjects, 0);
