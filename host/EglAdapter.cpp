@@ -10,6 +10,7 @@
 #include "Display.h"
 #include "FailureInjection.h"
 #include "GlAccounting.h"
+#include "LeakChecked.h"
 
 EglAdapter* EglAdapter::active = nullptr;
 
@@ -21,14 +22,6 @@ std::string Hex(EGLint error)
     std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(error));
     return text;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DEMO3D_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DEMO3D_LEAK_CHECKED 1
-#endif
-#endif
 
 // Mesa unloads its driver when the display is terminated, and what the driver still
 // holds then looks leaked, with no library left to name it by. Under the leak checker the

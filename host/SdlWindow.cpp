@@ -15,6 +15,7 @@
 #include "Display.h"
 #include "FramePacer.h"
 #include "KeyboardMap.h"
+#include "LeakChecked.h"
 #include "PngSnapshots.h"
 #include "Window.h"
 
@@ -258,14 +259,6 @@ private:
 };
 
 }  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DEMO3D_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DEMO3D_LEAK_CHECKED 1
-#endif
-#endif
 
 #ifdef DEMO3D_LEAK_CHECKED
 // SDL opens D-Bus (for input methods) and leaves libdbus's own state for the process's

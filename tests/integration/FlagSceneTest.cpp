@@ -224,6 +224,19 @@ TEST(FlagScene, TheFlagIsReleasedAndBuiltAgainAcrossTheFlightWithoutLeaks)
     EXPECT_EQ(run.Stat("live_objects"), 0u) << run.LastLine();
 }
 
+// Pixels of exactly the texture's red or white, which no lit colour of the block game is.
+size_t FlagColouredPixels(const RgbImage& image)
+{
+    size_t count = 0;
+    for (uint32_t y = 0; y < image.height; ++y) {
+        for (uint32_t x = 0; x < image.width; ++x) {
+            Rgb seen = image.At(x, y);
+            count += seen.Near(kRed, 2) || seen.Near(kWhite, 2) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 TEST(FlagScene, WithoutTheTextureFileTheAppletKeepsRunningAndLeaksNothing)
 {
     TempFolder applet;
@@ -244,14 +257,7 @@ TEST(FlagScene, WithoutTheTextureFileTheAppletKeepsRunningAndLeaksNothing)
     RgbImage image;
     ASSERT_TRUE(ReadPng(applet.File("frame-000090.png"), &image));
     ASSERT_EQ(image.width, kWidth);
-    size_t flagPixels = 0;
-    for (uint32_t y = 0; y < image.height; ++y) {
-        for (uint32_t x = 0; x < image.width; ++x) {
-            Rgb seen = image.At(x, y);
-            flagPixels += seen.Near(kRed, 2) || seen.Near(kWhite, 2) ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(flagPixels, 0u);
+    EXPECT_EQ(FlagColouredPixels(image), 0u);
     // The same run with the texture shows plenty of them.
     TempFolder shots;
     HandsetResult withFlag = RunDemo({"--frames", std::to_string(frame), "--shots", shots.Path(), "--every",
@@ -259,14 +265,7 @@ TEST(FlagScene, WithoutTheTextureFileTheAppletKeepsRunningAndLeaksNothing)
     ASSERT_EQ(withFlag.exitCode, 0) << withFlag.err;
     RgbImage reference;
     ASSERT_TRUE(ReadPng(shots.File("frame-000090.png"), &reference));
-    size_t referenceFlagPixels = 0;
-    for (uint32_t y = 0; y < reference.height; ++y) {
-        for (uint32_t x = 0; x < reference.width; ++x) {
-            Rgb seen = reference.At(x, y);
-            referenceFlagPixels += seen.Near(kRed, 2) || seen.Near(kWhite, 2) ? 1 : 0;
-        }
-    }
-    EXPECT_GT(referenceFlagPixels, 1000u);
+    EXPECT_GT(FlagColouredPixels(reference), 1000u);
 }
 
 }  // namespace

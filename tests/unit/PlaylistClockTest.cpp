@@ -10,17 +10,6 @@
 
 namespace {
 
-int IndexOf(const DemoApp& app)
-{
-    int index = 0;
-    for (PtrListNode* cell = app.playlist->First(); cell != nullptr; cell = cell->next, ++index) {
-        if (cell->object == app.currentScene) {
-            return index;
-        }
-    }
-    return -1;
-}
-
 struct ClockCase {
     const char* name;
     uint32_t frameMs;
@@ -44,7 +33,7 @@ TEST_P(PlaylistClockTest, FollowsTheApplicationFrameByFrame)
     platform.egl.onSwap = [&] {
         clock.Frame(platform.uptime);
         if (app != nullptr) {
-            mismatches += clock.scene() != IndexOf(*app) ? 1 : 0;
+            mismatches += clock.scene() != CurrentSceneIndex(*app) ? 1 : 0;
             mismatches += clock.flying() != (app->cameraOffset.z != 0) ? 1 : 0;
         }
         ++frames;
@@ -71,7 +60,7 @@ TEST_P(PlaylistClockTest, FollowsTheApplicationFrameByFrame)
             clock.StarKey(platform.uptime);
             ++nextStar;
         }
-        EXPECT_EQ(clock.scene(), IndexOf(*app)) << "after frame " << frames;
+        EXPECT_EQ(clock.scene(), CurrentSceneIndex(*app)) << "after frame " << frames;
         switchesSeen = clock.switches();
         ASSERT_LT(frames, 200000u);
     }

@@ -11,17 +11,6 @@
 
 namespace {
 
-int IndexOf(const DemoApp& app)
-{
-    int index = 0;
-    for (PtrListNode* cell = app.playlist->First(); cell != nullptr; cell = cell->next, ++index) {
-        if (cell->object == app.currentScene) {
-            return index;
-        }
-    }
-    return -1;
-}
-
 struct TrackerCase {
     const char* name;
     uint32_t frameMs;
@@ -57,14 +46,14 @@ TEST_P(PlaylistTrackerTest, PredictsHowLongTheCameraStaysAtRest)
         ++frames;
         if (app != nullptr) {
             bool flying = app->cameraOffset.z != 0;
-            mismatches += tracker.Scene() != IndexOf(*app) ? 1 : 0;
+            mismatches += tracker.Scene() != CurrentSceneIndex(*app) ? 1 : 0;
             mismatches += tracker.Flying() != flying ? 1 : 0;
-            if (!flying && (!wasResting || IndexOf(*app) != restScene)) {
+            if (!flying && (!wasResting || CurrentSceneIndex(*app) != restScene)) {
                 if (!rests.empty()) {
                     rests.back().ended = true;
                 }
                 rests.push_back(Rest{frames, tracker.FramesUntilFlight(c.frameMs, 1u << 22)});
-                restScene = IndexOf(*app);
+                restScene = CurrentSceneIndex(*app);
             } else if (!flying) {
                 ++rests.back().frames;
             } else if (wasResting) {

@@ -64,4 +64,16 @@ inline void InstallPlaylist(DemoApp& app, const std::vector<Scene*>& scenes)
     app.NextScene();
 }
 
+// Position of the current scene in the playlist, or -1.
+inline int CurrentSceneIndex(const DemoApp& app)
+{
+    int index = 0;
+    for (PtrListNode* cell = app.playlist->First(); cell != nullptr; cell = cell->next, ++index) {
+        if (cell->object == app.currentScene) {
+            return index;
+        }
+    }
+    return -1;
+}
+
 #endif
