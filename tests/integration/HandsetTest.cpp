@@ -74,6 +74,18 @@ struct StatsCase {
     uint64_t msPerFrame;
 };
 
+// Cases read by their arguments in test listings.
+std::string Joined(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const std::string& arg : args) {
+        text += (text.empty() ? "" : " ") + arg;
+    }
+    return text.empty() ? "(defaults)" : text;
+}
+
+void PrintTo(const StatsCase& c, std::ostream* out) { *out << Joined(c.args); }
+
 class HandsetStats : public ::testing::TestWithParam<StatsCase> {};
 
 TEST_P(HandsetStats, CountFramesInBatchesOfNineOnTheVirtualClock)
@@ -137,6 +149,8 @@ struct UsageCase {
     const char* saying;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << Joined(c.args); }
+
 class HandsetUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(HandsetUsage, BadInputExitsTwoWithOneLine)
@@ -182,6 +196,8 @@ struct RefusalCase {
     const char* refuse;
     const char* reason;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << "--refuse " << c.refuse; }
 
 class HandsetRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
