@@ -8,6 +8,7 @@
 #include "BounceScene.h"
 #include "Box.h"
 #include "FakePlatform.h"
+#include "LitSolidStateExpectations.h"
 #include "Node.h"
 #include "QuietArmedAllocator.h"
 #include "PtrList.h"
@@ -84,13 +85,7 @@ TEST_P(BounceVariantTest, InitBuildsTheShapesAtTheCentreWithTheFirstWhite)
     EXPECT_EQ(shapes[0]->color[2], kOne);
 
     // The scene's GL state, then the error check.
-    std::vector<std::string> expected = {"glShadeModel", "glEnable", "glEnable", "glEnable", "glDisable", "glGetError"};
-    EXPECT_EQ(platform.gl.Names(), expected);
-    EXPECT_EQ(platform.gl.calls[0].args, Args({GL_SMOOTH}));
-    EXPECT_EQ(platform.gl.calls[1].args, Args({GL_DEPTH_TEST}));
-    EXPECT_EQ(platform.gl.calls[2].args, Args({GL_LIGHTING}));
-    EXPECT_EQ(platform.gl.calls[3].args, Args({GL_COLOR_MATERIAL}));
-    EXPECT_EQ(platform.gl.calls[4].args, Args({GL_BLEND}));
+    ExpectOnlyTheLitSolidState(platform.gl);
 }
 
 TEST_P(BounceVariantTest, RandomWordsGiveColoursThenVelocitiesInOrder)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "FakePlatform.h"
+#include "LitSolidStateExpectations.h"
 #include "MeshModel.h"
 #include "ModelScene.h"
 #include "Node.h"
@@ -77,13 +78,7 @@ TEST_F(ModelSceneTest, InitBuildsTheGreenModelUnderASpinNode)
     EXPECT_EQ(model->color[2], 0);
     EXPECT_EQ(model->color[3], kOne);
 
-    std::vector<std::string> expected = {"glShadeModel", "glEnable", "glEnable", "glEnable", "glDisable", "glGetError"};
-    EXPECT_EQ(platform.gl.Names(), expected);
-    EXPECT_EQ(platform.gl.calls[0].args, Args({GL_SMOOTH}));
-    EXPECT_EQ(platform.gl.calls[1].args, Args({GL_DEPTH_TEST}));
-    EXPECT_EQ(platform.gl.calls[2].args, Args({GL_LIGHTING}));
-    EXPECT_EQ(platform.gl.calls[3].args, Args({GL_COLOR_MATERIAL}));
-    EXPECT_EQ(platform.gl.calls[4].args, Args({GL_BLEND}));
+    ExpectOnlyTheLitSolidState(platform.gl);
 }
 
 TEST_F(ModelSceneTest, DrawLightsFromTheViewerThenTumblesTheModel)
