@@ -10,6 +10,7 @@
 #include "FakePlatform.h"
 #include "Fixed.h"
 #include "FixedMath.h"
+#include "ReferenceArithmetic.h"
 #include "Vector3.h"
 
 namespace {
@@ -61,25 +62,6 @@ int32_t RefDiv(int32_t a, int32_t b)
     return Low32(negative ? -magnitude : magnitude);
 }
 
-int32_t RefSqrt(int32_t x)
-{
-    if (x <= 0) {
-        return 0;
-    }
-    int64_t r = static_cast<int64_t>(std::sqrt(static_cast<double>(x)));
-    while (r * r > x) {
-        --r;
-    }
-    while ((r + 1) * (r + 1) <= x) {
-        ++r;
-    }
-    // Nearest: round up when x lies above (r + 1/2)^2 = r^2 + r + 1/4.
-    if (4 * (x - r * r) > 4 * r + 1) {
-        ++r;
-    }
-    return static_cast<int32_t>(r * 256);
-}
-
 Vector3 RefCross(const Vector3& a, const Vector3& b)
 {
     auto term = [](int32_t p, int32_t q, int32_t r, int32_t s) {
@@ -92,7 +74,7 @@ Fixed RefNormalize(Vector3& v)
 {
     Wide sum = As64(static_cast<Wide>(v.x) * v.x + static_cast<Wide>(v.y) * v.y + static_cast<Wide>(v.z) * v.z);
     int32_t q = Low32(FloorShift16(sum));
-    int32_t length = RefSqrt(q);
+    int32_t length = reference::Sqrt(q);
     if (length == 0) {
         return 0;
     }
@@ -382,26 +364,26 @@ TEST(FixedArithmeticSweep, MulAndDivMatchTheReference)
 TEST(FixedArithmeticSweep, SquareRootMatchesTheReference)
 {
     for (int32_t x : Boundaries()) {
-        ASSERT_EQ(xxgluSqrtFx(x), RefSqrt(x)) << x;
+        ASSERT_EQ(xxgluSqrtFx(x), reference::Sqrt(x)) << x;
     }
     // Every value below 2^16, then a stride over the whole range, then random words.
     for (int32_t x = -4096; x < 0x10000; ++x) {
-        ASSERT_EQ(xxgluSqrtFx(x), RefSqrt(x)) << x;
+        ASSERT_EQ(xxgluSqrtFx(x), reference::Sqrt(x)) << x;
     }
     for (int64_t x = INT32_MIN; x <= INT32_MAX; x += 65521) {
-        ASSERT_EQ(xxgluSqrtFx(static_cast<int32_t>(x)), RefSqrt(static_cast<int32_t>(x))) << x;
+        ASSERT_EQ(xxgluSqrtFx(static_cast<int32_t>(x)), reference::Sqrt(static_cast<int32_t>(x))) << x;
     }
     Inputs inputs(2);
     for (int i = 0; i < kSweep; ++i) {
         int32_t x = inputs.Pick();
-        ASSERT_EQ(xxgluSqrtFx(x), RefSqrt(x)) << x;
+        ASSERT_EQ(xxgluSqrtFx(x), reference::Sqrt(x)) << x;
     }
     // Squares and their neighbours up to the top of the range.
     for (int64_t n = 0; n <= 46340; n += 7) {
         for (int64_t d = -1; d <= 1; ++d) {
             int64_t x = n * n + n + d;
             if (x >= 0 && x <= INT32_MAX) {
-                ASSERT_EQ(xxgluSqrtFx(static_cast<int32_t>(x)), RefSqrt(static_cast<int32_t>(x))) << x;
+                ASSERT_EQ(xxgluSqrtFx(static_cast<int32_t>(x)), reference::Sqrt(static_cast<int32_t>(x))) << x;
             }
         }
     }
