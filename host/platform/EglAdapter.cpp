@@ -508,9 +508,3 @@ void EglAdapter::Shutdown()
     ::eglReleaseThread();
 }
 
-// --- the interface object ---
-
-EglInterface::EglInterface(ObjectCensus& census_) : InterfaceObject(census_, "egl"), facet{{&EglAdapter::table}, this}
-{
-    RegisterFacet(&facet.face);
-}

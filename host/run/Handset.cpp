@@ -11,6 +11,7 @@
 
 #include "ContactSheet.h"
 #include "Display.h"
+#include "GlInterface.h"
 #include "GraphicsInfo.h"
 #include "ProgressLine.h"
 #include "Shell.h"
@@ -65,7 +66,8 @@ Handset::Handset(HandsetOptions options_)
       egl(census, failures, *this),
       deviceBitmap(census.Make<Bitmap>(failures, options.width, options.height)),
       shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, ModuleFolder(options.modulePath),
-                                               options.stats ? &GlAccounting::countingTable : nullptr}))
+                                               options.stats ? &GlAccounting::countingTable : &GlInterface::table,
+                                               &EglAdapter::table}))
 {
     for (Refusal what : options.refusals) {
         failures.Refuse(what);
