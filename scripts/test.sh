@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in two configurations:
-# g++ with warnings as errors, and clang with AddressSanitizer + UndefinedBehaviorSanitizer.
+# g++ with warnings as errors, and clang with AddressSanitizer + UndefinedBehaviorSanitizer;
+# then the web page (emscripten) against the handset, in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -16,3 +17,7 @@ echo "== clang build with ASan + UBSan"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO3D_WERROR=ON -DDEMO3D_SANITIZE=ON
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+echo "== web page (emscripten) against the handset, in headless Chromium"
+DEMO3D_WERROR=1 scripts/build-web.sh
+python3 tests/web/web_test.py build/handset build-web

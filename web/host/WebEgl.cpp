@@ -160,8 +160,7 @@ EGLBoolean WebEgl::Terminate(EGLDisplay display)
     initialized = false;
     for (Surface* surface : surfaces) {
         if (surface != currentDraw && surface != currentRead) {
-            surface->bitmap->Release();
-            delete surface;
+            DropSurface(surface);
         }
     }
     surfaces.erase(std::remove_if(surfaces.begin(), surfaces.end(),
@@ -291,14 +290,19 @@ EGLSurface WebEgl::CreateWindowSurface(EGLDisplay display, EGLConfig config, EGL
         return EGL_NO_SURFACE;
     }
     Bitmap& bitmap = native->Target();
-    auto* surface = new (std::nothrow) Surface{&bitmap, bitmap.Width(), bitmap.Height()};
+    auto* surface = new (std::nothrow) Surface{&bitmap, bitmap.Width(), bitmap.Height(), DeviceFramebuffer()};
     if (surface == nullptr) {
+        Fail(EGL_BAD_ALLOC);
+        return EGL_NO_SURFACE;
+    }
+    emscripten_set_canvas_element_size("#canvas", static_cast<int>(surface->width), static_cast<int>(surface->height));
+    if (!surface->framebuffer.Create(surface->width, surface->height)) {
+        delete surface;
         Fail(EGL_BAD_ALLOC);
         return EGL_NO_SURFACE;
     }
     bitmap.AddRef();
     surfaces.push_back(surface);
-    emscripten_set_canvas_element_size("#canvas", static_cast<int>(surface->width), static_cast<int>(surface->height));
     return surface;
 }
 
@@ -322,6 +326,13 @@ WebEgl::Context* WebEgl::FindContext(EGLContext context)
     return found != contexts.end() ? *found : nullptr;
 }
 
+void WebEgl::DropSurface(Surface* surface)
+{
+    surface->framebuffer.Destroy();
+    surface->bitmap->Release();
+    delete surface;
+}
+
 EGLBoolean WebEgl::DestroySurface(EGLDisplay display, EGLSurface handle)
 {
     if (!CheckDisplay(display, true)) {
@@ -337,8 +348,7 @@ EGLBoolean WebEgl::DestroySurface(EGLDisplay display, EGLSurface handle)
         return EGL_FALSE;
     }
     surfaces.erase(std::find(surfaces.begin(), surfaces.end(), surface));
-    surface->bitmap->Release();
-    delete surface;
+    DropSurface(surface);
     return EGL_TRUE;
 }
 
@@ -383,13 +393,19 @@ bool WebEgl::EnsureWebGl()
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
-    attributes.depth = EM_TRUE;
+    // The canvas only shows frames; the applet draws into the device framebuffer.
+    attributes.depth = EM_FALSE;
     attributes.stencil = EM_FALSE;
-    attributes.antialias = EM_FALSE;  // one sample, as the configuration says
+    attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_FALSE;
     attributes.preserveDrawingBuffer = EM_FALSE;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context("#canvas", &attributes);
     if (handle <= 0) {
+        return false;
+    }
+    // The page's one context stays current: the host's framebuffers live on it too.
+    if (emscripten_webgl_make_context_current(handle) != EMSCRIPTEN_RESULT_SUCCESS) {
+        emscripten_webgl_destroy_context(handle);
         return false;
     }
     webGl = static_cast<intptr_t>(handle);
@@ -405,8 +421,7 @@ EGLContext WebEgl::CreateContext(EGLDisplay display, EGLConfig config, EGLContex
         Fail(EGL_BAD_CONTEXT);
         return EGL_NO_CONTEXT;
     }
-    if (!EnsureWebGl() || emscripten_webgl_make_context_current(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(webGl)) !=
-                              EMSCRIPTEN_RESULT_SUCCESS) {
+    if (!EnsureWebGl()) {
         Fail(EGL_BAD_ALLOC);
         return EGL_NO_CONTEXT;
     }
@@ -459,6 +474,7 @@ void WebEgl::Bind()
     es1MakeCurrent(context->es1);
     if (surface != nullptr) {
         es1FramebufferSize(context->es1, static_cast<int>(surface->width), static_cast<int>(surface->height));
+        surface->framebuffer.Bind();
     }
 }
 
@@ -535,6 +551,7 @@ EGLBoolean WebEgl::SwapBuffers(EGLDisplay display, EGLSurface handle)
         return EGL_TRUE;
     }
     if (!frozen) {
+        static_cast<Surface*>(handle)->framebuffer.Show();
         presented();
     }
     return EGL_TRUE;
@@ -567,10 +584,7 @@ bool WebEgl::ReadPixels(std::vector<uint8_t>* rgba, uint32_t* width, uint32_t* h
     }
     *width = surface->width;
     *height = surface->height;
-    rgba->assign(static_cast<size_t>(surface->width) * surface->height * 4, 0);
-    // The library keeps the pack alignment the applet set; rows of RGBA are aligned anyway.
-    glReadPixels(0, 0, static_cast<GLsizei>(surface->width), static_cast<GLsizei>(surface->height), GL_RGBA,
-                 GL_UNSIGNED_BYTE, rgba->data());
+    surface->framebuffer.Read(rgba);
     return true;
 }
 
@@ -580,8 +594,7 @@ void WebEgl::Shutdown()
     currentDraw = currentRead = EGL_NO_SURFACE;
     currentContext = EGL_NO_CONTEXT;
     for (Surface* surface : surfaces) {
-        surface->bitmap->Release();
-        delete surface;
+        DropSurface(surface);
     }
     surfaces.clear();
     for (Context* context : contexts) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "DeviceFramebuffer.h"
 #include "InterfaceObject.h"
 
 struct Es1Context;
@@ -53,7 +54,7 @@ public:
     // Once a run has shown its last frame: GL calls do nothing from now on, so that what
     // the applet still draws in its batch does not replace that frame on the canvas.
     void Freeze();
-    // Reads the canvas as 8-bit RGBA, rows bottom-up, when a surface is current.
+    // Reads the current surface as 8-bit RGBA, rows bottom-up; false when none is current.
     bool ReadPixels(std::vector<uint8_t>* rgba, uint32_t* width, uint32_t* height);
     // Once the applet is gone: no context is current and the display is terminated.
     void Shutdown();
@@ -65,6 +66,7 @@ private:
         Bitmap* bitmap;  // holds one reference
         uint32_t width;
         uint32_t height;
+        DeviceFramebuffer framebuffer;
     };
     struct Context {
         Es1Context* es1;
@@ -78,6 +80,7 @@ private:
     bool EnsureWebGl();
     void Fail(EGLint error) { pendingError = error; }
     void Bind();
+    void DropSurface(Surface* surface);
 
     static WebEgl* active;
 

@@ -22,6 +22,38 @@ const PlatformGlTable kEs1Table = {FacetAddRef<PlatformGl>, FacetRelease<Platfor
                                    DEMO3D_GL_FUNCTIONS(DEMO3D_ES1_ENTRY)};
 #undef DEMO3D_ES1_ENTRY
 
+// With draw=shots, the frames nobody looks at keep every call that changes GL's state
+// and lose those that only make pixels.
+bool drawing = true;
+void GL_APIENTRY GatedClear(GLbitfield mask)
+{
+    if (drawing) {
+        es1_glClear(mask);
+    }
+}
+void GL_APIENTRY GatedDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    if (drawing) {
+        es1_glDrawArrays(mode, first, count);
+    }
+}
+void GL_APIENTRY GatedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    if (drawing) {
+        es1_glDrawElements(mode, count, type, indices);
+    }
+}
+
+PlatformGlTable MakeGatedTable()
+{
+    PlatformGlTable table = kEs1Table;
+    table.glClear = GatedClear;
+    table.glDrawArrays = GatedDrawArrays;
+    table.glDrawElements = GatedDrawElements;
+    return table;
+}
+const PlatformGlTable kGatedTable = MakeGatedTable();
+
 }  // namespace
 
 WebHost::WebHost(WebOptions options_)
@@ -32,8 +64,10 @@ WebHost::WebHost(WebOptions options_)
       helpers(heap, random, clock),
       egl(census, [this] { FramePresented(); }),
       deviceBitmap(census.Make<Bitmap>(failures, kWidth, kHeight)),
-      shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, kModuleFolder, &kEs1Table, &WebEgl::table}))
+      shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, kModuleFolder,
+                                          options.drawShotsOnly ? &kGatedTable : &kEs1Table, &WebEgl::table}))
 {
+    drawing = !options.drawShotsOnly || options.shots.count(1) > 0;
 }
 
 WebHost::~WebHost() = default;
@@ -79,6 +113,7 @@ void WebHost::FramePresented()
         }
     }
     bool last = presented >= options.frames;
+    drawing = !options.drawShotsOnly || options.shots.count(presented + 1) > 0;
     if (options.paced && !Page::Leaving()) {
         Page::WaitForDisplay();
         turnStartedMs = Page::NowMs();

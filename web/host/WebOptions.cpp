@@ -123,6 +123,11 @@ bool WebOptions::Parse(const std::string& fragment, std::string* error)
             if (!parsed.keys.Parse(value, &why)) {
                 return fail("keys: " + why);
             }
+        } else if (name == "draw") {
+            if (value != "shots" && value != "all") {
+                return fail("draw: shots or all, not " + value);
+            }
+            parsed.drawShotsOnly = value == "shots";
         } else if (name == "shots") {
             for (const std::string& frame : Split(value, ',')) {
                 uint64_t number = 0;

@@ -7,6 +7,8 @@
 //   keys=SCRIPT       key presses by frame, in the handset's key-script syntax
 //   view=screen       only the canvas, at device size, at the page's top-left
 //   shots=F1,F2,...   (for tests) keep the pixels of these presented frames in the page
+//   draw=shots        (for tests) draw only the frames of shots: the others run with
+//                     every GL call but clearing and drawing, which nobody would see
 // Values may be percent-encoded. An unknown name or a bad value is an error that names it.
 #ifndef DEMO3D_WEB_OPTIONS_H
 #define DEMO3D_WEB_OPTIONS_H
@@ -29,6 +31,7 @@ struct WebOptions {
     bool screenOnly = false;
     KeyScript keys;
     std::set<uint64_t> shots;
+    bool drawShotsOnly = false;
 
     // Reads a fragment (with or without its leading '#'); false with one line saying what
     // is wrong, and the options unchanged, when it does not read.
