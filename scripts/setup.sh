@@ -9,6 +9,7 @@ packages=(
     libegl-dev libgles-dev libegl1 libgles1 libegl-mesa0 libgl1-mesa-dri
     libpng-dev libcli11-dev libsdl2-dev libfixmath-dev
     xvfb xdotool ffmpeg imagemagick
+    emscripten chromium
 )
 
 missing=()

@@ -12,6 +12,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO3D_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== WebGL library in headless Chromium against Mesa"
+scripts/test-web.sh build build-web
+
 echo "== clang build with ASan + UBSan"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO3D_WERROR=ON -DDEMO3D_SANITIZE=ON
 cmake --build build-sanitize -j"$jobs"
