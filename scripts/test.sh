@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in two configurations:
-# g++ with warnings as errors, and clang with AddressSanitizer + UndefinedBehaviorSanitizer.
+# g++ with warnings as errors, and clang with AddressSanitizer + UndefinedBehaviorSanitizer;
+# between them, the WebGL library's tests in headless Chromium against the g++ build's Mesa.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
