@@ -14,7 +14,7 @@ steps=(
     "Mesa's EGL and OpenGL ES 1|libegl-dev libgles-dev libegl1 libgles1 libegl-mesa0 libgl1-mesa-dri"
     "the handset's libraries|libpng-dev libcli11-dev libsdl2-dev"
     "window, recording and screen-grab tools|xvfb xdotool ffmpeg imagemagick"
-    "the web page's compiler and the browser its tests run in|emscripten node-acorn chromium"
+    "the web page's compiler and the browser the web tests run in|emscripten node-acorn chromium"
 )
 
 log=${DEMO3D_SETUP_LOG:-build/setup.log}

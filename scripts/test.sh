@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in two configurations:
 # g++ with warnings as errors, and clang with AddressSanitizer + UndefinedBehaviorSanitizer;
-# then the web page (emscripten) against the handset, in headless Chromium.
+# between them, the WebGL library's tests in headless Chromium against the g++ build's Mesa;
+# last, the web page (emscripten) against the handset, in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -12,6 +13,9 @@ echo "== g++ build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO3D_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== WebGL library in headless Chromium against Mesa"
+scripts/test-web.sh build build-web-gles1
 
 echo "== clang build with ASan + UBSan"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO3D_WERROR=ON -DDEMO3D_SANITIZE=ON

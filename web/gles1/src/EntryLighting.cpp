@@ -187,6 +187,7 @@ void es1_glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
     ES1_CONTEXT_OR_RETURN();
     c->currentColor = {red, green, blue, alpha};
+    c->TrackColorMaterial();
 }
 
 void es1_glColor4x(GLfixed red, GLfixed green, GLfixed blue, GLfixed alpha)

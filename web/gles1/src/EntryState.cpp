@@ -67,6 +67,7 @@ void SetCapability(GLenum cap, bool on)
     }
     *flag = on;
     if (webGlToo) WebGlCapability(cap, on);
+    if (cap == GL_COLOR_MATERIAL) c->TrackColorMaterial();
 }
 
 es1::ClientArray* ClientState(Es1Context& c, GLenum array)

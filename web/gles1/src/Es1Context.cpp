@@ -65,6 +65,12 @@ void Es1Context::RestoreWebGlState()
     glPixelStorei(GL_UNPACK_ALIGNMENT, r.unpackAlignment);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
+    for (int unit = es1::kTextureUnitCount - 1; unit >= 0; --unit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        const es1::TextureObject* bound = textures.Find(units[static_cast<size_t>(unit)].boundName);
+        glBindTexture(GL_TEXTURE_2D, bound != nullptr ? bound->webGlName : 0);
+    }
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(activeTexture));
 }
 
 namespace es1 {
@@ -113,13 +119,8 @@ Es1Context* es1CreateContext(void)
         return nullptr;
     }
     context->RestoreWebGlState();
-    Es1Context* previous = current;
-    current = context;
-    for (int unit = es1::kTextureUnitCount - 1; unit >= 0; --unit) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glBindTexture(GL_TEXTURE_2D, context->textures.Find(0)->webGlName);
-    }
-    current = previous;
+    // Making a context does not make it current: WebGL goes back to the current one's state.
+    if (current != nullptr) current->RestoreWebGlState();
     return context;
 }
 

@@ -31,6 +31,12 @@ struct Es1Context {
         if (this->error == GL_NO_ERROR) this->error = error;
     }
     es1::MatrixStack& CurrentStack();
+    // While GL_COLOR_MATERIAL is on, the material's ambient and diffuse follow the
+    // current colour, and keep the last one when it is turned off.
+    void TrackColorMaterial()
+    {
+        if (lighting.colorMaterial) lighting.material.ambient = lighting.material.diffuse = currentColor;
+    }
     // Sets every piece of WebGL state the library owns from this context's values.
     void RestoreWebGlState();
 
