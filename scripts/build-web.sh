@@ -14,7 +14,7 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 export EM_FROZEN_CACHE=1
 
 out=build-web
-config=(-DCMAKE_BUILD_TYPE=Release)
+config=(-DCMAKE_BUILD_TYPE=MinSizeRel)
 [ "${DEMO3D_WERROR:-0}" = 1 ] && config+=(-DDEMO3D_WERROR=ON)
 emcmake cmake -S web -B "$out/cmake" "${config[@]}" >/dev/null
 cmake --build "$out/cmake" -j"$(nproc)"

@@ -136,6 +136,18 @@ def run_page(port, fragment, profile):
     return (html.unescape(title.group(1)) if title else "(no title)"), shots, result.stderr
 
 
+def screenshot_page(port, fragment, profile, path):
+    """The page as Chromium composites it, in a window of the device's size."""
+    flags = list(CHROMIUM_FLAGS)
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")
+    url = "http://127.0.0.1:%d/index.html#%s" % (port, fragment)
+    subprocess.run(["chromium", *flags, "--user-data-dir=" + profile, "--virtual-time-budget=100000000",
+                    "--window-size=240,320", "--hide-scrollbars", "--screenshot=" + path, url],
+                   capture_output=True, text=True, timeout=900)
+    return read_png(path) if os.path.exists(path) else None
+
+
 def run_handset(handset, folder, frames, keys, every, module_dir):
     args = [handset, os.path.join(module_dir, "demo3d.so"), "--seed", str(SEED), "--clock", "virtual",
             "--frames", str(frames), "--shots", folder, "--every", str(every), "--strict"]
@@ -195,6 +207,31 @@ def main():
                 passed, failed = (passed + 1, failed) if ok else (passed, failed + 1)
             if failed and os.environ.get("DEMO3D_WEB_LOG"):
                 sys.stderr.write(log)
+
+        # What the page shows with view=screen is the canvas alone at the top-left, at
+        # device size: Chromium's own screenshot of it is the handset's last frame.
+        frames = 300
+        site = os.path.join(work, "cycle", "site")
+        server = serve(site)
+        shot = screenshot_page(server.server_address[1], "seed=%d&frames=%d&clock=virtual&pace=0&view=screen" % (
+            SEED, frames), os.path.join(work, "screen-profile"), os.path.join(work, "screen.png"))
+        server.shutdown()
+        reference = os.path.join(work, "cycle", "handset", "frame-%06d.png" % frames)
+        if shot is None:
+            print("FAIL view=screen: Chromium took no screenshot")
+            failed += 1
+        else:
+            width, height, page = shot
+            hw, hh, wanted = read_png(reference)
+            if (width, height) != (hw, hh):
+                print("FAIL view=screen: screenshot %dx%d, handset %dx%d" % (width, height, hw, hh))
+                failed += 1
+            else:
+                mean, share = difference(page, wanted, width, height)
+                ok = mean <= MEAN_LIMIT and share <= OFF_SHARE_LIMIT
+                print("%s view=screen frame %d as composited: mean abs diff %.3f, %.3f %% of pixels off by > %d" % (
+                    "ok  " if ok else "FAIL", frames, mean, 100 * share, OFF_BY))
+                passed, failed = (passed + 1, failed) if ok else (passed, failed + 1)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("web: %d passed, %d failed" % (passed, failed))
