@@ -208,6 +208,19 @@ def main():
             if failed and os.environ.get("DEMO3D_WEB_LOG"):
                 sys.stderr.write(log)
 
+        # Leaving the page stops the applet where it is, in the middle of a batch waiting
+        # for the display as much as between batches, and everything is given back.
+        # (Headless Chromium under virtual time refreshes about once a virtual second.)
+        site = os.path.join(work, "cycle", "site")
+        server = serve(site)
+        title, _, log = run_page(server.server_address[1], "seed=%d&clock=virtual&view=screen&leave=4500" % SEED,
+                                 os.path.join(work, "leave-profile"))
+        server.shutdown()
+        left = re.fullmatch(r"done frames=(\d+) live_blocks=0", title)
+        ok = left is not None and int(left.group(1)) > 0
+        print("%s leaving the page: title %r" % ("ok  " if ok else "FAIL", title))
+        passed, failed = (passed + 1, failed) if ok else (passed, failed + 1)
+
         # What the page shows with view=screen is the canvas alone at the top-left, at
         # device size: Chromium's own screenshot of it is the handset's last frame.
         frames = 300

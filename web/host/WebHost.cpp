@@ -295,6 +295,9 @@ size_t WebHost::ReportLeftovers()
 int WebHost::Run()
 {
     Page::Layout(kWidth, kHeight, options.screenOnly);
+    if (options.leaveAfterMs > 0) {
+        Page::LeaveAfter(options.leaveAfterMs);
+    }
     int status = 0;
     if (!Start()) {
         status = 1;

@@ -123,6 +123,10 @@ bool WebOptions::Parse(const std::string& fragment, std::string* error)
             if (!parsed.keys.Parse(value, &why)) {
                 return fail("keys: " + why);
             }
+        } else if (name == "leave") {
+            if (!ParseCount(value, &parsed.leaveAfterMs) || parsed.leaveAfterMs == 0 || parsed.leaveAfterMs > 86400000) {
+                return fail("leave: not a number of milliseconds up to a day: " + value);
+            }
         } else if (name == "draw") {
             if (value != "shots" && value != "all") {
                 return fail("draw: shots or all, not " + value);

@@ -7,6 +7,7 @@
 //   keys=SCRIPT       key presses by frame, in the handset's key-script syntax
 //   view=screen       only the canvas, at device size, at the page's top-left
 //   shots=F1,F2,...   (for tests) keep the pixels of these presented frames in the page
+//   leave=MS          (for tests) behave as if the person left the page after MS ms
 //   draw=shots        (for tests) draw only the frames of shots: the others run with
 //                     every GL call but clearing and drawing, which nobody would see
 // Values may be percent-encoded. An unknown name or a bad value is an error that names it.
@@ -32,6 +33,7 @@ struct WebOptions {
     KeyScript keys;
     std::set<uint64_t> shots;
     bool drawShotsOnly = false;
+    uint64_t leaveAfterMs = 0;  // 0: only when the person leaves
 
     // Reads a fragment (with or without its leading '#'); false with one line saying what
     // is wrong, and the options unchanged, when it does not read.

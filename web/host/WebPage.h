@@ -50,6 +50,8 @@ void SayError(const std::string& text);
 // Keeps a frame's pixels (8-bit RGBA, rows bottom-up) in the page for tests to read.
 void AddShot(uint64_t frame, const uint8_t* rgba, uint32_t width, uint32_t height);
 double NowMs();
+// The page hears that it is being left (pagehide) after ms, as when the person goes.
+void LeaveAfter(uint64_t ms);
 
 }  // namespace Page
 

@@ -17,6 +17,7 @@ TEST(WebOptions, AnEmptyFragmentGivesThePersonsDefaults)
     EXPECT_TRUE(options.paced);
     EXPECT_FALSE(options.screenOnly);
     EXPECT_FALSE(options.drawShotsOnly);
+    EXPECT_EQ(options.leaveAfterMs, 0u);
     EXPECT_TRUE(options.keys.Steps().empty());
     EXPECT_TRUE(options.shots.empty());
     ASSERT_TRUE(options.Parse("#", &error));
@@ -26,7 +27,7 @@ TEST(WebOptions, ATestRunsFragmentSetsEveryOption)
 {
     WebOptions options;
     std::string error;
-    ASSERT_TRUE(options.Parse("#seed=7&frames=9585&clock=virtual&pace=0&view=screen&draw=shots&shots=700,300", &error))
+    ASSERT_TRUE(options.Parse("#seed=7&frames=9585&clock=virtual&pace=0&view=screen&draw=shots&shots=700,300&leave=2500", &error))
         << error;
     EXPECT_TRUE(options.seeded);
     EXPECT_EQ(options.seed, 7u);
@@ -36,6 +37,7 @@ TEST(WebOptions, ATestRunsFragmentSetsEveryOption)
     EXPECT_TRUE(options.screenOnly);
     EXPECT_TRUE(options.drawShotsOnly);
     EXPECT_EQ(options.shots, (std::set<uint64_t>{300, 700}));
+    EXPECT_EQ(options.leaveAfterMs, 2500u);
 }
 
 TEST(WebOptions, KeysReadAsTheHandsetsScriptPercentEncodedOrNot)
@@ -86,6 +88,8 @@ const BadFragment kBadFragments[] = {
     {"BadPercentEscape", "keys=12%zzstar", "keys"},
     {"EmptyShot", "shots=1,,2", "shots"},
     {"ShotZero", "shots=0", "shots"},
+    {"LeaveNever", "leave=0", "leave"},
+    {"LeaveAfterMoreThanADay", "leave=86400001", "leave"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fragments, WebOptionsRefusal, testing::ValuesIn(kBadFragments),
