@@ -324,6 +324,8 @@ private:
 // SDL opens D-Bus (for input methods) and leaves libdbus's own state for the process's
 // end; this SDL cannot be told to shut it down. It is no leak of the handset's.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// Nor is it worth a report on stderr, where the handset's own lines are counted.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 bool Window::Built() { return true; }
