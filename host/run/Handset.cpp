@@ -13,6 +13,7 @@
 #include "Display.h"
 #include "GlInterface.h"
 #include "GraphicsInfo.h"
+#include "Interruption.h"
 #include "ProgressLine.h"
 #include "Shell.h"
 #include "VideoRecorder.h"
@@ -203,7 +204,11 @@ bool Handset::TakeUserInput(bool wait)
     UserEvent event{UserEvent::Kind::Stop};
     bool got = true;
     if (wait) {
-        window->Wait(&event);
+        while (!window->Wait(&event, kWaitSliceMs)) {
+            if (Interruption::Asked()) {
+                return false;
+            }
+        }
     } else {
         got = window->Poll(&event);
     }
@@ -229,6 +234,9 @@ void Handset::PlayFrames()
         statistics.ControlReturned();
         ReportCycle();
         if (presented >= options.frames) {
+            return;
+        }
+        if (EndsForInterruption()) {
             return;
         }
         turnsWithoutFrames = presented > framesBefore ? 0 : turnsWithoutFrames + 1;
@@ -261,9 +269,23 @@ void Handset::PlayFrames()
             }
         }
         if (window == nullptr || !TakeUserInput(true)) {
+            EndsForInterruption();
             return;
         }
     }
+}
+
+bool Handset::EndsForInterruption()
+{
+    if (!Interruption::Asked()) {
+        return false;
+    }
+    if (progress != nullptr) {
+        progress->Finish();
+    }
+    std::fprintf(stderr, "handset: %s: the run ends after frame %llu (a second one ends it at once)\n",
+                 Interruption::SignalName().c_str(), static_cast<unsigned long long>(presented));
+    return true;
 }
 
 void Handset::ReportCycle()
@@ -440,6 +462,9 @@ int Handset::Run()
         if (keyLog->Failed() && status == 0) {
             status = 1;
         }
+    }
+    if (Interruption::Asked()) {
+        status = Interruption::ExitCode();
     }
     if (options.stats) {
         Statistics::Totals totals{clock.NowMs(), clock.WallMs(), heap.LiveBlocks(), census.LiveObjects()};
