@@ -7,7 +7,7 @@ packages=(
     build-essential cmake clang lld binutils python3
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libegl-dev libgles-dev libegl1 libgles1 libegl-mesa0 libgl1-mesa-dri
-    libpng-dev libcli11-dev libsdl2-dev libfixmath-dev
+    libpng-dev libcli11-dev libsdl2-dev libfixmath-dev nlohmann-json3-dev python3-cairo
     xvfb xdotool ffmpeg imagemagick
 )
 
