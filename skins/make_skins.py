@@ -32,8 +32,7 @@ SKINS = [
 ]
 
 BACKDROP = (0xEC, 0xEF, 0xF3)
-BODY_TOP = (0x33, 0x38, 0x40)
-BODY_BOTTOM = (0x1E, 0x21, 0x27)
+BODY = (0x29, 0x2D, 0x34)
 BODY_EDGE = (0x4A, 0x50, 0x5A)
 BEZEL = (0x0B, 0x0C, 0x0E)
 SLOT = (0x0F, 0x10, 0x13)
@@ -197,7 +196,8 @@ def make_skin(name, screen_w, screen_h):
     # The body, with a thin lighter edge.
     radius = s * 0.14
     rounded_rect(cr, 1, 1, width - 2, height - 2, radius)
-    cr.set_source(vertical_gradient(0, height, BODY_TOP, BODY_BOTTOM))
+    # Flat: the device bitmap's 16-bit colour would band a gradient this subtle.
+    cr.set_source_rgb(*rgb(BODY))
     cr.fill_preserve()
     cr.set_line_width(2)
     cr.set_source_rgb(*rgb(BODY_EDGE))

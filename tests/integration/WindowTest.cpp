@@ -312,7 +312,7 @@ TEST_F(WindowTest, ShowsTheHeadlessSnapshotScaledOnTheScreen)
     ASSERT_TRUE(ReadPng(folder.File("headless/" + PngName(kFrame)), &snapshot));
 
     // Suspended after that frame, the window keeps showing it until Esc.
-    WindowedHandset handset(server->display, folder.Path(), {"--scale", std::to_string(kScale), "--keys", std::to_string(kFrame) + ":suspend"});
+    WindowedHandset handset(server->display, folder.Path(), {"--skin", "none", "--scale", std::to_string(kScale), "--keys", std::to_string(kFrame) + ":suspend"});
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
@@ -347,7 +347,7 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
     std::string keyLog = folder.File("keys.txt");
     std::string shots = folder.File("window");
     WindowedHandset handset(server->display, folder.Path(),
-                            {"--keys", "45:suspend", "--save-keys", keyLog, "--shots", shots, "--every", "9"});
+                            {"--skin", "none", "--keys", "45:suspend", "--save-keys", keyLog, "--shots", shots, "--every", "9"});
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
