@@ -67,6 +67,9 @@ TEST(SkinChoice, ABrokenSkinExitsTwoWithOneLineNamingTheFileAndTheFault)
     HandsetResult unknown = RunDemo({"--headless", "--skin", "nosuch", "--frames", "1"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_TRUE(Contains(unknown.err, "no skin named nosuch")) << unknown.err;
+    HandsetResult empty = RunDemo({"--headless", "--skin", "", "--frames", "1"});
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_TRUE(Contains(empty.err, "--skin needs a name")) << empty.err;
 }
 
 TEST(SkinChoice, ASizeLargerThanTheSkinsScreenExitsTwo)
