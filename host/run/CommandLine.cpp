@@ -140,6 +140,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         ->check(WholeNumber(0, UINT64_MAX));
     app.add_flag("--window", window, "show the frames in a window (the default when a display can be opened)");
     app.add_flag("--headless", headless, "no window, even when a display could be opened");
+    app.add_flag("--probe-window", options->probeWindow,
+                 "run nothing; exit 0 when a window can be opened here, 1 when not (why on stderr); only a display "
+                 "that SDL opens with its x11 or wayland driver counts");
     app.add_option("--skin", options->skinArgument,
                    std::string("NAME or PATH (a folder with a /): the handset drawn around the screen, in the window "
                                "and, when given, in --shots, --record and --contact-sheet; none: the bare screen "

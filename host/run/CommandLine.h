@@ -49,6 +49,7 @@ struct HandsetOptions {
     std::string record;        // empty: none; a trailing slash: PNG frames into that folder
     std::string saveKeys;      // empty: none
     bool info = false;
+    bool probeWindow = false;
 
     // --skin as given: empty when not given (a window then shows the default skin).
     std::string skinArgument;
