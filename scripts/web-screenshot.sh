@@ -23,7 +23,7 @@ subprocess.run(["chromium", "--headless", *extra, "--use-gl=angle", "--use-angle
                 "--enable-unsafe-swiftshader", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--user-data-dir=" + profile, "--virtual-time-budget=100000000", "--hide-scrollbars",
-                "--window-size=800,800", "--screenshot=" + out, url], check=True, capture_output=True, timeout=600)
+                "--window-size=720,860", "--screenshot=" + out, url], check=True, capture_output=True, timeout=600)
 server.shutdown()
 print("web-screenshot: wrote", out)
 PYTHON

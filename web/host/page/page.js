@@ -45,8 +45,10 @@ Module.demo3dPage = (function () {
 
   page.layout = function (width, height, screenOnly) {
     var canvas = document.getElementById("canvas");
+    page.laidOut = [width, height, screenOnly];
     document.body.className = screenOnly ? "screen" : "page";
-    var scale = screenOnly ? 1 : 2;
+    var scale = screenOnly ? 1 : page.skinScale || 2;
+    if (screenOnly) canvas.style.left = canvas.style.top = "0px";
     canvas.style.width = width * scale + "px";
     canvas.style.height = height * scale + "px";
   };
@@ -96,19 +98,87 @@ Module.demo3dPage = (function () {
   });
 
   // The on-screen keypad: a press while the pointer is down, a release when it lets go.
-  window.addEventListener("DOMContentLoaded", function () {
-    var buttons = document.querySelectorAll("#keypad button[data-code]");
-    Array.prototype.forEach.call(buttons, function (button) {
-      var code = parseInt(button.getAttribute("data-code"), 16), down = false;
-      var release = function () { if (down) { down = false; page.push({kind: KIND.padRelease, value: code}); } };
-      button.addEventListener("pointerdown", function (e) {
-        e.preventDefault();
-        if (!down) { down = true; page.push({kind: KIND.padPress, value: code}); }
-      });
-      button.addEventListener("pointerup", release);
-      button.addEventListener("pointerleave", release);
-      button.addEventListener("pointercancel", release);
+  var wireKey = function (element, code) {
+    var down = false;
+    var release = function () { if (down) { down = false; page.push({kind: KIND.padRelease, value: code}); } };
+    element.addEventListener("pointerdown", function (e) {
+      e.preventDefault();
+      if (!down) { down = true; page.push({kind: KIND.padPress, value: code}); }
     });
+    element.addEventListener("pointerup", release);
+    element.addEventListener("pointerleave", release);
+    element.addEventListener("pointercancel", release);
+  };
+
+  // The handset's skin (skin.json: the screen's place and each key's outline) drawn as the
+  // device around the canvas, its keys the keypad; without it, the plain buttons.
+  var SKIN_CODES = {"1": 0xE022, "2": 0xE023, "3": 0xE024, "4": 0xE025, "5": 0xE026, "6": 0xE027,
+                    "7": 0xE028, "8": 0xE029, "9": 0xE02A, star: 0xE02B, "0": 0xE02C, pound: 0xE02D,
+                    up: 0xE031, down: 0xE032, left: 0xE033, right: 0xE034, select: 0xE035};
+  var SKIN_LABELS = {star: "*", pound: "#", up: "\u25B2", down: "\u25BC", left: "\u25C0", right: "\u25B6", select: "\u25CF"};
+  var SVG = "http://www.w3.org/2000/svg";
+  var drawSkin = function (skin) {
+    if (page.laidOut && page.laidOut[2]) return;
+    var screen = skin.screen, bottom = screen.y + screen.height;
+    skin.keys.forEach(function (k) {
+      (k.polygon || []).forEach(function (p) { bottom = Math.max(bottom, p[1]); });
+      if (k.rect) bottom = Math.max(bottom, k.rect[1] + k.rect[3]);
+    });
+    var width = 2 * screen.x + screen.width, height = bottom + screen.x;
+    var scale = Math.max(1, Math.min(2, (window.innerHeight - 32) / height));
+    var svg = document.createElementNS(SVG, "svg");
+    svg.setAttribute("viewBox", "0 0 " + width + " " + height);
+    svg.setAttribute("width", width * scale);
+    svg.setAttribute("height", height * scale);
+    svg.id = "skin";
+    var shape = function (name, attributes, parent) {
+      var element = document.createElementNS(SVG, name);
+      for (var a in attributes) element.setAttribute(a, attributes[a]);
+      (parent || svg).appendChild(element);
+      return element;
+    };
+    shape("rect", {x: 0, y: 0, width: width, height: height, rx: screen.x, "class": "body"});
+    shape("rect", {x: screen.x - 6, y: screen.y - 6, width: screen.width + 12, height: screen.height + 12, rx: 6, "class": "bezel"});
+    skin.keys.forEach(function (k) {
+      var code = SKIN_CODES[k.key];
+      if (!code) return;
+      var group = shape("g", {"class": "key " + (k.polygon ? "nav" : "digit")});
+      var cx, cy;
+      if (k.polygon) {
+        shape("polygon", {points: k.polygon.map(function (p) { return p.join(","); }).join(" ")}, group);
+        cx = 0; cy = 0;
+        k.polygon.forEach(function (p) { cx += p[0]; cy += p[1]; });
+        cx /= k.polygon.length; cy /= k.polygon.length;
+      } else {
+        var r = k.rect;
+        shape("rect", {x: r[0], y: r[1], width: r[2], height: r[3], rx: 8}, group);
+        cx = r[0] + r[2] / 2; cy = r[1] + r[3] / 2;
+      }
+      shape("text", {x: cx, y: cy, "text-anchor": "middle", "dominant-baseline": "central"}, group).textContent =
+          SKIN_LABELS[k.key] || k.key;
+      wireKey(group, code);
+    });
+    var device = document.getElementById("device");
+    var canvas = document.getElementById("canvas");
+    device.className = "skinned";
+    device.style.width = width * scale + "px";
+    device.style.height = height * scale + "px";
+    canvas.style.left = screen.x * scale + "px";
+    canvas.style.top = screen.y * scale + "px";
+    page.skinScale = scale;
+    document.getElementById("keypad").remove();
+    device.insertBefore(svg, canvas);
+    if (page.laidOut) page.layout.apply(null, page.laidOut);
+  };
+
+  window.addEventListener("DOMContentLoaded", function () {
+    Array.prototype.forEach.call(document.querySelectorAll("#keypad button[data-code]"), function (button) {
+      wireKey(button, parseInt(button.getAttribute("data-code"), 16));
+    });
+    // The canvas alone (view=screen) has no device around it.
+    if (/[#&]view=screen(&|$)/.test(location.hash)) return;
+    fetch("skin.json").then(function (r) { return r.ok ? r.json() : null; })
+      .then(function (skin) { if (skin && skin.screen && skin.keys) drawSkin(skin); }, function () {});
   });
   return page;
 })();
