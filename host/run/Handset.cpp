@@ -12,6 +12,7 @@
 #include "ContactSheet.h"
 #include "Display.h"
 #include "GraphicsInfo.h"
+#include "Interruption.h"
 #include "ProgressLine.h"
 #include "Shell.h"
 #include "VideoRecorder.h"
@@ -201,7 +202,11 @@ bool Handset::TakeUserInput(bool wait)
     UserEvent event{UserEvent::Kind::Stop};
     bool got = true;
     if (wait) {
-        window->Wait(&event);
+        while (!window->Wait(&event, kWaitSliceMs)) {
+            if (Interruption::Asked()) {
+                return false;
+            }
+        }
     } else {
         got = window->Poll(&event);
     }
@@ -227,6 +232,15 @@ void Handset::PlayFrames()
         statistics.ControlReturned();
         ReportCycle();
         if (presented >= options.frames) {
+            return;
+        }
+        if (Interruption::Asked()) {
+            if (progress != nullptr) {
+                progress->Finish();
+            }
+            std::fprintf(stderr, "handset: %s: the run ends after frame %llu (a second one ends it at once)\n",
+                         Interruption::SignalName().c_str(), static_cast<unsigned long long>(presented));
+            interrupted = true;
             return;
         }
         turnsWithoutFrames = presented > framesBefore ? 0 : turnsWithoutFrames + 1;
@@ -438,6 +452,9 @@ int Handset::Run()
         if (keyLog->Failed() && status == 0) {
             status = 1;
         }
+    }
+    if (Interruption::Asked()) {
+        status = Interruption::ExitCode();
     }
     if (options.stats) {
         Statistics::Totals totals{clock.NowMs(), clock.WallMs(), heap.LiveBlocks(), census.LiveObjects()};
