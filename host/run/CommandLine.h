@@ -48,6 +48,7 @@ struct HandsetOptions {
     std::string record;        // empty: none; a trailing slash: PNG frames into that folder
     std::string saveKeys;      // empty: none
     bool info = false;
+    bool probeWindow = false;
 };
 
 struct CommandLineOutcome {
