@@ -9,6 +9,8 @@
 #include "Clock.h"
 #include "FailureInjection.h"
 #include "KeyScript.h"
+#include "MesaTuning.h"
+#include "PngSnapshots.h"
 
 // Where the frames are shown: a window when a display can be opened (Auto), or never.
 enum class DisplayChoice { Auto, Window, Headless };
@@ -30,6 +32,7 @@ struct HandsetOptions {
     KeyScript keys;
     std::string shotsFolder;  // empty: no snapshots
     uint64_t shotEvery = kDefaultShotEvery;
+    PngSnapshots::Compression shotCompression = PngSnapshots::Compression::Fast;  // also for --record DIR/
     bool stats = false;
     bool logKeys = false;
     bool strict = false;
@@ -47,6 +50,7 @@ struct HandsetOptions {
     std::string record;        // empty: none; a trailing slash: PNG frames into that folder
     std::string saveKeys;      // empty: none
     bool info = false;
+    MesaTuning::Choice tuning;  // llvmpipe's threads and the allocator: the handset's choice unless given
 };
 
 struct CommandLineOutcome {

@@ -365,7 +365,13 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
         std::this_thread::sleep_for(milliseconds(20));
     }
     EXPECT_TRUE(Contains(handset.Err(), "screenshot of frame 45 written to " + screenshot)) << handset.Err();
-    EXPECT_EQ(ReadWholeFile(screenshot), ReadWholeFile(shots + "/" + PngName(45)));
+    // The same pixels; a screenshot is compressed small, snapshots fast.
+    RgbImage screenshotImage;
+    RgbImage snapshotImage;
+    ASSERT_TRUE(ReadPng(screenshot, &screenshotImage));
+    ASSERT_TRUE(ReadPng(shots + "/" + PngName(45), &snapshotImage));
+    EXPECT_EQ(screenshotImage.width, snapshotImage.width);
+    EXPECT_EQ(screenshotImage.pixels, snapshotImage.pixels);
 
     // p resumes what the script suspended; losing the focus suspends, regaining it resumes.
     ASSERT_EQ(X({"xdotool", "key", "p"}).exitCode, 0);
