@@ -14,6 +14,7 @@
 
 #include "Display.h"
 #include "FramePacer.h"
+#include "GlAccounting.h"
 #include "KeyboardMap.h"
 #include "LeakChecked.h"
 #include "PngSnapshots.h"
@@ -62,6 +63,7 @@ public:
         lastFrame = frame;
         FramePacer::Clock::duration hold = pacer.Hold(FramePacer::Clock::now());
         if (hold > FramePacer::Clock::duration::zero()) {
+            GlAccounting::Waiting idle;
             std::this_thread::sleep_for(hold);
         }
         Draw(bitmap);
@@ -83,6 +85,7 @@ public:
     {
         SDL_Event happened;
         for (;;) {
+            GlAccounting::Waiting idle;
             if (SDL_WaitEvent(&happened) == 0) {
                 // The event queue itself failed: nothing more can come from the person.
                 std::fprintf(stderr, "handset: %s; stopping\n", SdlError("the window's events failed").c_str());
