@@ -128,8 +128,9 @@ std::vector<std::string> MesaTuning::InfoLines() const
     if (!tuneAllocator) {
         lines.push_back("Allocator thresholds: " + allocatorWhy);
     } else {
-        std::string mmap = mmapTaken ? Mebibytes(kMmapThreshold) : "glibc's (it refused " + Mebibytes(kMmapThreshold) + ")";
-        std::string trim = trimTaken ? Mebibytes(kTrimThreshold) : "glibc's (it refused " + Mebibytes(kTrimThreshold) + ")";
+        // A 32-bit glibc refuses the mmap threshold, a sanitizer's allocator both.
+        std::string mmap = mmapTaken ? Mebibytes(kMmapThreshold) : "unchanged (refused " + Mebibytes(kMmapThreshold) + ")";
+        std::string trim = trimTaken ? Mebibytes(kTrimThreshold) : "unchanged (refused " + Mebibytes(kTrimThreshold) + ")";
         lines.push_back("Allocator thresholds: mmap " + mmap + ", trim " + trim + " (" + allocatorWhy + ")");
     }
     return lines;

@@ -25,7 +25,7 @@
 class MesaTuning {
 public:
     // The largest mmap threshold glibc takes on a 64-bit machine; a 32-bit glibc refuses it
-    // and keeps its own (said by --info).
+    // and keeps its own, and a sanitizer's allocator takes neither (said by --info).
     static constexpr int kMmapThreshold = 32 << 20;
     static constexpr int kTrimThreshold = 256 << 20;
     static constexpr int kMostRenderThreads = 32;  // llvmpipe's own limit

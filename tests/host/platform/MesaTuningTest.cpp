@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "LeakChecked.h"
 #include "MesaTuning.h"
 
 namespace {
@@ -93,8 +94,14 @@ TEST(MesaTuning, ApplyingPutsTheCountWhereMesaReadsItAndInfoSaysWhy)
     auto lines = tuning.InfoLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Rasteriser threads: LP_NUM_THREADS=5 (--render-threads)");
+#ifdef DEMO3D_LEAK_CHECKED
+    // AddressSanitizer's allocator has no such thresholds, and says so.
+    EXPECT_EQ(lines[1], "Allocator thresholds: mmap unchanged (refused 32 MiB), trim unchanged (refused 256 MiB) (set "
+                        "by the handset)");
+#else
     // A 64-bit glibc takes both thresholds.
     EXPECT_EQ(lines[1], "Allocator thresholds: mmap 32 MiB, trim 256 MiB (set by the handset)");
+#endif
 }
 
 }  // namespace
