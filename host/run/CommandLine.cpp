@@ -158,7 +158,10 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
     app.footer("\nEvery output is checked before the module is loaded: its folder must take new files, and no output\n"
-               "may be the module, a file of the module's folder, the --keys @FILE script or another output.\n\n" +
+               "may be the module, a file of the module's folder, the --keys @FILE script or another output.\n"
+               "Each file is written under a temporary name beside it and renamed when complete. The first Ctrl-C\n"
+               "or SIGTERM ends the run after the current batch with what is queued written (exit 130 or 143),\n"
+               "a second ends it at once.\n\n" +
                std::string(Window::KeysHelp()));
 
     try {

@@ -12,6 +12,7 @@
 #include "ContactSheet.h"
 #include "Display.h"
 #include "GraphicsInfo.h"
+#include "Interruption.h"
 #include "ProgressLine.h"
 #include "Shell.h"
 #include "VideoRecorder.h"
@@ -214,7 +215,11 @@ bool Handset::TakeUserInput(bool wait)
     UserEvent event{UserEvent::Kind::Stop};
     bool got = true;
     if (wait) {
-        window->Wait(&event);
+        while (!window->Wait(&event, kWaitSliceMs)) {
+            if (Interruption::Asked()) {
+                return false;
+            }
+        }
     } else {
         got = window->Poll(&event);
     }
@@ -240,6 +245,15 @@ void Handset::PlayFrames()
         statistics.ControlReturned();
         ReportCycle();
         if (presented >= options.frames) {
+            return;
+        }
+        if (Interruption::Asked()) {
+            if (progress != nullptr) {
+                progress->Finish();
+            }
+            std::fprintf(stderr, "handset: %s: the run ends after frame %llu (a second one ends it at once)\n",
+                         Interruption::SignalName().c_str(), static_cast<unsigned long long>(presented));
+            interrupted = true;
             return;
         }
         turnsWithoutFrames = presented > framesBefore ? 0 : turnsWithoutFrames + 1;
@@ -458,6 +472,9 @@ int Handset::Run()
         if (keyLog->Failed() && status == 0) {
             status = 1;
         }
+    }
+    if (Interruption::Asked()) {
+        status = Interruption::ExitCode();
     }
     if (options.stats) {
         Statistics::Totals totals{clock.NowMs(), clock.WallMs(), heap.LiveBlocks(), census.LiveObjects()};

@@ -35,13 +35,17 @@ public:
     // Control came back to the loop this many times in a row with no frame presented:
     // the applet is spinning on its timer and will show nothing more.
     static constexpr uint64_t kTurnsWithoutFrames = 100000;
+    // How long a wait for the person at the window lasts before the loop looks whether
+    // an interrupt asked it to end.
+    static constexpr int kWaitSliceMs = 100;
 
     explicit Handset(HandsetOptions options);
     ~Handset() override;
     Handset(const Handset&) = delete;
     Handset& operator=(const Handset&) = delete;
 
-    // The exit status: 0, or 1 when the run failed (the reason is on stderr).
+    // The exit status: 0, 1 when the run failed (the reason is on stderr), or 128 + the
+    // signal when SIGINT or SIGTERM ended it early (Interruption).
     int Run();
 
     bool WantsPixels(Bitmap& bitmap) override;
@@ -97,6 +101,7 @@ private:
     size_t surfacesLeft = 0;
     size_t timersLeft = 0;
     bool stalled = false;
+    bool interrupted = false;
     uint64_t cyclesReported = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "Handset.h"
+#include "Interruption.h"
 #include "OutputCheck.h"
 #include "Window.h"
 
@@ -25,6 +26,8 @@ bool DisplayNamed()
 
 int main(int argc, char** argv)
 {
+    // First: SDL takes these signals only when nobody has.
+    Interruption::Install();
     HandsetOptions options;
     CommandLineOutcome outcome = ParseCommandLine(argc, argv, &options);
     if (!outcome.run) {

@@ -31,6 +31,8 @@ void ConfigureSdl()
 {
     // The window's surface must never be one that SDL draws with OpenGL behind the scenes.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Ctrl-C and SIGTERM are the handset's (Interruption), not a quit event of SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 }
 
@@ -81,19 +83,18 @@ public:
         return false;
     }
 
-    void Wait(UserEvent* event) override
+    bool Wait(UserEvent* event, int patienceMs) override
     {
         SDL_Event happened;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
         for (;;) {
             GlAccounting::Waiting idle;
-            if (SDL_WaitEvent(&happened) == 0) {
-                // The event queue itself failed: nothing more can come from the person.
-                std::fprintf(stderr, "handset: %s; stopping\n", SdlError("the window's events failed").c_str());
-                *event = UserEvent{UserEvent::Kind::Stop};
-                return;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || SDL_WaitEventTimeout(&happened, static_cast<int>(left.count())) == 0) {
+                return false;
             }
             if (Translate(happened, event)) {
-                return;
+                return true;
             }
         }
     }

@@ -36,9 +36,11 @@ public:
     // The open window, or null with the reason in error.
     static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string* error);
 
-    // The next thing the person did, when there is one; Wait blocks until there is.
+    // The next thing the person did, when there is one; Wait blocks until there is, or
+    // for at most the time given (false then), so that the caller can look at its own
+    // reasons to stop.
     virtual bool Poll(UserEvent* event) = 0;
-    virtual void Wait(UserEvent* event) = 0;
+    virtual bool Wait(UserEvent* event, int patienceMs) = 0;
     // Shown in the title, so that a paused window says why nothing moves.
     virtual void ShowSuspended(bool suspended) = 0;
 };

@@ -232,9 +232,10 @@ TEST(Recording, AFolderGetsEveryFrameAsTheSnapshotsWouldHaveIt)
 
 TEST(Recording, AFailedFfmpegFailsTheRunAndLeavesNoFile)
 {
-    // An ffmpeg that takes every frame and then fails.
+    // An ffmpeg that writes every frame into the file it is given (its last argument,
+    // after file:) and then fails.
     TempFolder tools;
-    std::ofstream(tools.File("ffmpeg")) << "#!/bin/sh\n/bin/cat >/dev/null\nexit 3\n";
+    std::ofstream(tools.File("ffmpeg")) << "#!/bin/sh\nfor last; do :; done\n/bin/cat >\"${last#file:}\"\nexit 3\n";
     std::filesystem::permissions(tools.File("ffmpeg"), std::filesystem::perms::owner_all);
     TempFolder folder;
     HandsetResult run = RunHandset({DEMO3D_MODULE, "--seed", "1", "--frames", "9", "--record", folder.File("demo.mp4")},
