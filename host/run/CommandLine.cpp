@@ -110,6 +110,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         ->check(WholeNumber(0, UINT64_MAX));
     app.add_flag("--window", window, "show the frames in a window (the default when a display can be opened)");
     app.add_flag("--headless", headless, "no window, even when a display could be opened");
+    app.add_flag("--probe-window", options->probeWindow,
+                 "run nothing; exit 0 when a window can be opened here, 1 when not (why on stderr); only a display "
+                 "that SDL opens with its x11 or wayland driver counts");
     app.add_option("--scale", options->scale, "window: each bitmap pixel as NxN (default 2)")
         ->check(WholeNumber(1, Window::kLargestScale));
     app.add_option("--fps", options->fps, "window: at most N presented frames per second (default 60)")

@@ -51,6 +51,7 @@ struct HandsetOptions {
     std::string record;        // empty: none; a trailing slash: PNG frames into that folder
     std::string saveKeys;      // empty: none
     bool info = false;
+    bool probeWindow = false;
     MesaTuning::Choice tuning;  // llvmpipe's threads and the allocator: the handset's choice unless given
 };
 

@@ -247,13 +247,7 @@ void Handset::PlayFrames()
         if (presented >= options.frames) {
             return;
         }
-        if (Interruption::Asked()) {
-            if (progress != nullptr) {
-                progress->Finish();
-            }
-            std::fprintf(stderr, "handset: %s: the run ends after frame %llu (a second one ends it at once)\n",
-                         Interruption::SignalName().c_str(), static_cast<unsigned long long>(presented));
-            interrupted = true;
+        if (EndsForInterruption()) {
             return;
         }
         turnsWithoutFrames = presented > framesBefore ? 0 : turnsWithoutFrames + 1;
@@ -286,9 +280,23 @@ void Handset::PlayFrames()
             }
         }
         if (window == nullptr || !TakeUserInput(true)) {
+            EndsForInterruption();
             return;
         }
     }
+}
+
+bool Handset::EndsForInterruption()
+{
+    if (!Interruption::Asked()) {
+        return false;
+    }
+    if (progress != nullptr) {
+        progress->Finish();
+    }
+    std::fprintf(stderr, "handset: %s: the run ends after frame %llu (a second one ends it at once)\n",
+                 Interruption::SignalName().c_str(), static_cast<unsigned long long>(presented));
+    return true;
 }
 
 void Handset::ReportCycle()

@@ -59,6 +59,8 @@ private:
     // Opens what the presenters write to (and the window); false (and said why) on failure.
     bool PreparePresenters();
     void PlayFrames();
+    // True (and said so) once SIGINT or SIGTERM asked the run to end.
+    bool EndsForInterruption();
     // With --cycle-report, a line at the end of every playlist cycle.
     void ReportCycle();
     // A step of the key script (scripted) or of the person at the window.
@@ -101,7 +103,6 @@ private:
     size_t surfacesLeft = 0;
     size_t timersLeft = 0;
     bool stalled = false;
-    bool interrupted = false;
     uint64_t cyclesReported = 0;
 };
 

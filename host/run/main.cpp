@@ -33,6 +33,14 @@ int main(int argc, char** argv)
     if (!outcome.run) {
         return outcome.exitCode;
     }
+    if (options.probeWindow) {
+        std::string why;
+        if (!Window::Available(&why)) {
+            std::fprintf(stderr, "handset: no window: %s\n", why.c_str());
+            return 1;
+        }
+        return 0;
+    }
     std::string problem;
     if (!OutputCheck::Passes(&options, &problem)) {
         std::fprintf(stderr, "handset: %s\n", problem.c_str());
@@ -44,7 +52,7 @@ int main(int argc, char** argv)
         windowed = Window::Available(&why);
         if (!windowed && options.display == DisplayChoice::Window) {
             std::fprintf(stderr, "handset: --window: %s\n", why.c_str());
-            return Window::Built() ? 1 : 2;
+            return 2;
         }
         if (!windowed && Window::Built() && DisplayNamed()) {
             std::fprintf(stderr, "handset: no window (%s); running headless\n", why.c_str());

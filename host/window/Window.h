@@ -29,7 +29,8 @@ public:
     // False when this handset was built without a window backend.
     static bool Built();
     // Whether a window could be opened: a display is named (DISPLAY or WAYLAND_DISPLAY)
-    // and the backend can open it; otherwise why not.
+    // and the backend opens it with a video driver that shows windows (x11 or wayland,
+    // not SDL's offscreen or dummy ones); otherwise why not.
     static bool Available(std::string* why);
     // The lines of --help about the window's keys.
     static const char* KeysHelp();
