@@ -187,7 +187,10 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         ->check(CLI::IsMember({"auto", "tuned", "glibc"}));
     app.add_flag("--stats", options->stats,
                  "print statistics last: a line per playlist scene shown, then the run's line (GL calls then go "
-                 "through counting wrappers)");
+                 "through counting wrappers). applet_host_share: the share of the applet's thread's wall time "
+                 "outside Mesa; with no rasteriser threads (--render-threads, the default up to 480x640) that "
+                 "thread rasterises too, inside Mesa, so compare it only at the same thread count. handset_share: "
+                 "the part of it in the handset's own code (frame loop, EGL adapter, presenters, services)");
     app.add_flag("--strict", options->strict, "exit 1 when platform blocks or interface objects leak");
     app.add_flag("--cycle-report", options->cycleReport,
                  "after every playlist cycle, print the live platform blocks and objects and the resident memory");
