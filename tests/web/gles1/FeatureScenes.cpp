@@ -980,6 +980,118 @@ void TextureMatrix(const TileGl& gl)
     Rectangle(gl, -1, -1, 1, 1);
 }
 
+void NormalTypes(const TileGl& gl)
+{
+    Clear(gl, 0, 0, 0);
+    gl.glEnable(GL_LIGHTING);
+    gl.glEnable(GL_LIGHT0);
+    Light(gl, GL_LIGHT0, GL_POSITION, 0.4, 0.6, 1, 0);
+    Light(gl, GL_LIGHT0, GL_DIFFUSE, 0.9, 0.9, 0.9, 1);
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    gl.glEnableClientState(GL_NORMAL_ARRAY);
+    const GLfixed quad[] = {0, 0, Fx(1), 0, 0, Fx(1), Fx(1), Fx(1)};
+    gl.glVertexPointer(2, GL_FIXED, 0, quad);
+    // The same four leaning normals in each type; bytes and shorts are normalised.
+    const GLbyte bytes[] = {-90, -40, 80, 100, -20, 70, -30, 110, 60, 50, 50, 100};
+    const GLshort shorts[] = {-23000, -10000, 20000, 25000, -5000, 18000, -8000, 28000, 15000, 12000, 12000, 26000};
+    const GLfixed fixeds[] = {Fx(-0.7), Fx(-0.3), Fx(0.6), Fx(0.8), Fx(-0.15), Fx(0.55),
+                              Fx(-0.25), Fx(0.85), Fx(0.45), Fx(0.4), Fx(0.4), Fx(0.8)};
+    const GLfloat floats[] = {-0.7f, -0.3f, 0.6f, 0.8f, -0.15f, 0.55f, -0.25f, 0.85f, 0.45f, 0.4f, 0.4f, 0.8f};
+    struct Part {
+        GLenum type;
+        const void* normals;
+        double x, y;
+    };
+    const Part parts[] = {{GL_BYTE, bytes, -1, 0}, {GL_SHORT, shorts, 0, 0}, {GL_FIXED, fixeds, -1, -1},
+                          {GL_FLOAT, floats, 0, -1}};
+    for (const Part& part : parts) {
+        gl.glPushMatrix();
+        gl.glTranslatex(Fx(part.x), Fx(part.y), 0);
+        gl.glNormalPointer(part.type, 0, part.normals);
+        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl.glPopMatrix();
+    }
+}
+
+void TexCoordTypes(const TileGl& gl)
+{
+    Clear(gl, 0, 0, 0);
+    gl.glEnable(GL_TEXTURE_2D);
+    gl.glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    NearestTexture(gl, GL_RGBA, GL_UNSIGNED_BYTE, 2, 2, kRgbaTexels);
+    // Byte and short coordinates are plain integers, here scaled by the texture matrix.
+    gl.glMatrixMode(GL_TEXTURE);
+    gl.glScalex(Fx(0.25), Fx(0.25), Fx(1));
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    const GLfixed quad[] = {0, 0, Fx(1), 0, 0, Fx(1), Fx(1), Fx(1)};
+    gl.glVertexPointer(2, GL_FIXED, 0, quad);
+    const GLbyte bytes[] = {0, 0, 4, 0, 0, 4, 4, 4};
+    const GLshort shorts[] = {1, 1, 0, 7, 3, 1, 0, 7, 1, 3, 0, 7, 3, 3, 0, 7};
+    // Two coordinates in every three words, from the second word on.
+    const GLfixed fixeds[] = {99, 0, 0, 99, Fx(4), 0, 99, 0, Fx(4), 99, Fx(4), Fx(4)};
+    const GLfloat floats[] = {0, 0, 1, 4, 0, 1, 0, 4, 1, 4, 4, 1};
+    struct Part {
+        GLint size;
+        GLenum type;
+        GLsizei stride;
+        const void* coords;
+        double x, y;
+    };
+    const Part parts[] = {{2, GL_BYTE, 0, bytes, -1, 0}, {3, GL_SHORT, 8, shorts, 0, 0},
+                          {2, GL_FIXED, 12, fixeds + 1, -1, -1}, {3, GL_FLOAT, 0, floats, 0, -1}};
+    for (const Part& part : parts) {
+        gl.glPushMatrix();
+        gl.glTranslatex(Fx(part.x), Fx(part.y), 0);
+        gl.glTexCoordPointer(part.size, part.type, part.stride, part.coords);
+        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl.glPopMatrix();
+    }
+}
+
+void StencilOps(const TileGl& gl)
+{
+    gl.glClearStencil(0x85);
+    Clear(gl, 0, 0, 0);
+    gl.glEnable(GL_STENCIL_TEST);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    // A nearer depth everywhere first, so that the farther column fails the depth test.
+    gl.glStencilFunc(GL_ALWAYS, 0, 0xff);
+    gl.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    Rectangle(gl, -1, -1, 1, 1, -0.5);
+    // Eight columns, each changing the stencil by one operation on pass, depth fail or
+    // stencil fail; then each stencil value shows as its own colour.
+    struct Column {
+        GLenum func, fail, zfail, zpass;
+        double z;
+    };
+    const Column columns[] = {
+        {GL_ALWAYS, GL_KEEP, GL_KEEP, GL_ZERO, -0.8},   {GL_ALWAYS, GL_KEEP, GL_KEEP, GL_REPLACE, -0.8},
+        {GL_ALWAYS, GL_KEEP, GL_KEEP, GL_INCR, -0.8},   {GL_ALWAYS, GL_KEEP, GL_KEEP, GL_DECR, -0.8},
+        {GL_ALWAYS, GL_KEEP, GL_KEEP, GL_INVERT, -0.8}, {GL_NEVER, GL_DECR, GL_KEEP, GL_KEEP, -0.8},
+        {GL_ALWAYS, GL_KEEP, GL_INCR, GL_ZERO, 0.5},    {GL_LESS, GL_DECR, GL_KEEP, GL_REPLACE, -0.8},
+    };
+    for (int column = 0; column < 8; ++column) {
+        const Column& c = columns[column];
+        gl.glStencilFunc(c.func, 0x33, 0xff);
+        gl.glStencilOp(c.fail, c.zfail, c.zpass);
+        const double x0 = -1.0 + column * 0.25;
+        Rectangle(gl, x0, -1, x0 + 0.25, 1, c.z);
+    }
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    const unsigned values[] = {0x00, 0x33, 0x86, 0x84, 0x7a, 0x85};
+    for (unsigned value : values) {
+        gl.glStencilFunc(GL_EQUAL, static_cast<GLint>(value), 0xff);
+        const double level = (value % 8 + 1) / 9.0;
+        Color(gl, level, value / 255.0, 1.0 - level);
+        Rectangle(gl, -1, -1, 1, 1);
+    }
+}
+
 }  // namespace
 
 const FeatureScene kFeatureScenes[] = {
@@ -1025,6 +1137,9 @@ const FeatureScene kFeatureScenes[] = {
     {"Masks", Masks, nullptr},
     {"CopyAndSubImage", CopyAndSubImage, nullptr},
     {"TextureMatrix", TextureMatrix, nullptr},
+    {"NormalTypes", NormalTypes, nullptr},
+    {"TexCoordTypes", TexCoordTypes, nullptr},
+    {"StencilOps", StencilOps, nullptr},
 };
 
 const size_t kFeatureSceneCount = sizeof kFeatureScenes / sizeof kFeatureScenes[0];

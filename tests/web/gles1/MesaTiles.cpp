@@ -2,6 +2,39 @@
 
 #include <EGL/eglext.h>
 #include <GLES/gl.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DEMO3D_MESA_TILES_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEMO3D_MESA_TILES_LEAK_CHECKED 1
+#endif
+#endif
+
+namespace {
+
+// Mesa's driver keeps some allocations in its own globals and is unloaded by
+// eglTerminate, which LeakSanitizer would report as leaks of an unknown module; under
+// AddressSanitizer the driver stays loaded so they stay reachable.
+void KeepMesaDriversLoaded()
+{
+#ifdef DEMO3D_MESA_TILES_LEAK_CHECKED
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+}  // namespace
 
 MesaTiles::~MesaTiles()
 {
@@ -19,6 +52,7 @@ std::string MesaTiles::Open()
     display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY) return "Mesa has no surfaceless display";
     if (!eglInitialize(display, nullptr, nullptr)) return "eglInitialize failed";
+    KeepMesaDriversLoaded();
     // Eight bits a channel, depth and stencil: what the WebGL side asks of its canvas.
     const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
                              EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
