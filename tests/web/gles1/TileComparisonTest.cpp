@@ -170,7 +170,8 @@ TEST_P(LibraryApi, BehavesInTheBrowser)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LibraryApi,
                          testing::Values("ContextsKeepTheirOwnState", "NoCurrentContextDoesNothing",
-                                         "ViewportFollowsFramebufferSize", "NoContextWithoutWebGl"),
+                                         "ViewportFollowsFramebufferSize", "FloatFormsMatchFixedOnes",
+                                         "NoContextWithoutWebGl"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(BrowserNotes, SteadyFramesAllocateNothing)

@@ -201,6 +201,61 @@ const ApiCase kApiCases[] = {
          es1DestroyContext(context);
          return problem;
      }},
+    {"FloatFormsMatchFixedOnes",
+     [](const TileGl& gl) {
+         // The same scene through the float forms and through the fixed ones, with values
+         // that both hold exactly.
+         std::vector<unsigned char> pictures[2];
+         for (int form = 0; form < 2; ++form) {
+             Es1Context* context = es1CreateContext();
+             es1MakeCurrent(context);
+             const bool floats = form == 0;
+             if (floats) es1_glClearColorf(0.125f, 0.25f, 0.375f, 1.0f);
+             else gl.glClearColorx(Fx(0.125), Fx(0.25), Fx(0.375), Fx(1));
+             gl.glClear(GL_COLOR_BUFFER_BIT);
+             gl.glMatrixMode(GL_PROJECTION);
+             if (floats) es1_glFrustumf(-0.5f, 0.5f, -0.5f, 0.5f, 1.0f, 10.0f);
+             else gl.glFrustumx(Fx(-0.5), Fx(0.5), Fx(-0.5), Fx(0.5), Fx(1), Fx(10));
+             gl.glMatrixMode(GL_MODELVIEW);
+             const GLfloat shearFloat[] = {1, 0, 0, 0, 0.25f, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             const GLfixed shearFixed[] = {Fx(1), 0, 0, 0, Fx(0.25), Fx(1), 0, 0, 0, 0, Fx(1), 0, 0, 0, 0, Fx(1)};
+             const GLfloat identityFloat[] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             const GLfixed identityFixed[] = {Fx(1), 0, 0, 0, 0, Fx(1), 0, 0, 0, 0, Fx(1), 0, 0, 0, 0, Fx(1)};
+             if (floats) {
+                 es1_glLoadMatrixf(identityFloat);
+                 es1_glTranslatef(0.25f, -0.125f, -3.0f);
+                 es1_glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
+                 es1_glScalef(1.5f, 0.75f, 1.0f);
+                 es1_glMultMatrixf(shearFloat);
+                 es1_glColor4f(0.875f, 0.625f, 0.375f, 1.0f);
+             } else {
+                 gl.glLoadMatrixx(identityFixed);
+                 gl.glTranslatex(Fx(0.25), Fx(-0.125), Fx(-3));
+                 gl.glRotatex(Fx(30), 0, 0, Fx(1));
+                 gl.glScalex(Fx(1.5), Fx(0.75), Fx(1));
+                 gl.glMultMatrixx(shearFixed);
+                 gl.glColor4x(Fx(0.875), Fx(0.625), Fx(0.375), Fx(1));
+             }
+             static const GLbyte quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+             gl.glEnableClientState(GL_VERTEX_ARRAY);
+             gl.glVertexPointer(2, GL_BYTE, 0, quad);
+             gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+             gl.glMatrixMode(GL_PROJECTION);
+             gl.glLoadIdentity();
+             if (floats) es1_glOrthof(-2, 2, -2, 2, -1, 1);
+             else gl.glOrthox(Fx(-2), Fx(2), Fx(-2), Fx(2), Fx(-1), Fx(1));
+             gl.glMatrixMode(GL_MODELVIEW);
+             gl.glLoadIdentity();
+             gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+             pictures[form].resize(static_cast<size_t>(kTileSize) * kTileSize * 4);
+             gl.glReadPixels(0, 0, kTileSize, kTileSize, GL_RGBA, GL_UNSIGNED_BYTE, pictures[form].data());
+             es1DestroyContext(context);
+         }
+         size_t coloured = 0;
+         for (size_t index = 0; index < pictures[0].size(); index += 4) coloured += pictures[0][index] > 200;
+         if (coloured < 64) return std::string("the float forms drew almost nothing");
+         return pictures[0] == pictures[1] ? std::string() : std::string("the float and fixed forms differ");
+     }},
     {"NoContextWithoutWebGl",
      [](const TileGl&) {
          const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE webGl = emscripten_webgl_get_current_context();
