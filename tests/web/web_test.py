@@ -210,26 +210,26 @@ def main():
             if failed and os.environ.get("DEMO3D_WEB_LOG"):
                 sys.stderr.write(log)
 
-        # Leaving the page stops the applet where it is, in the middle of a batch waiting
-        # for the display as much as between batches, and everything is given back.
-        # (Headless Chromium under virtual time refreshes about once a virtual second.)
+        # Leaving the page stops the applet where it is, though the run is waiting for the
+        # browser in the middle of a batch, and everything is given back. Without leaving,
+        # the run would not end: it has no frame count.
         site = os.path.join(work, "cycle", "site")
         server = serve(site)
-        title, _, log = run_page(server.server_address[1], "seed=%d&clock=virtual&view=screen&leave=4500" % SEED,
+        title, _, log = run_page(server.server_address[1], "seed=%d&clock=virtual&pace=0&view=screen&leave=400" % SEED,
                                  os.path.join(work, "leave-profile"))
         server.shutdown()
         left = re.fullmatch(r"done frames=(\d+) live_blocks=0", title)
-        ok = left is not None and int(left.group(1)) > 0
+        ok = left is not None and int(left.group(1)) >= 400
         print("%s leaving the page: title %r" % ("ok  " if ok else "FAIL", title))
         passed, failed = (passed + 1, failed) if ok else (passed, failed + 1)
 
         # Hiding the tab suspends the applet and showing it resumes, between batches, as
         # the console says; the handset given the same suspend and resume at the same
         # frames then shows the same frame afterwards.
-        frames = 60
+        frames = 400
         server = serve(site)
-        title, shots, log = run_page(server.server_address[1], "seed=%d&frames=%d&clock=virtual&view=screen&hide=3000-6000"
-                                     "&shots=%d" % (SEED, frames, frames), os.path.join(work, "hide-profile"))
+        title, shots, log = run_page(server.server_address[1], "seed=%d&frames=%d&clock=virtual&pace=0&view=screen"
+                                     "&hide=100:5000&shots=%d" % (SEED, frames, frames), os.path.join(work, "hide-profile"))
         server.shutdown()
         steps = re.findall(r"demo3d: frame (\d+): (suspend|resume)", log)
         ok = title == "done frames=%d live_blocks=0" % frames and [s[1] for s in steps] == ["suspend", "resume"]
@@ -238,7 +238,7 @@ def main():
         passed, failed = (passed + 1, failed) if ok else (passed, failed + 1)
         if ok and frames in shots:
             reference = os.path.join(work, "hide-handset")
-            run_handset(handset, reference, frames, ",".join("%s:%s" % step for step in steps), 1, applet_dir)
+            run_handset(handset, reference, frames, ",".join("%s:%s" % step for step in steps), 50, applet_dir)
             width, height, page = shots[frames]
             hw, hh, wanted = read_png(os.path.join(reference, "frame-%06d.png" % frames))
             mean, share = difference(page, wanted, width, height)

@@ -112,14 +112,22 @@ void WebHost::FramePresented()
             Page::AddShot(presented, rgba.data(), width, height);
         }
     }
+    if (presented == options.leaveAtFrame) {
+        Page::LeaveSoon();
+    }
+    if (presented == options.hideAtFrame) {
+        Page::HideFor(options.hiddenMs);
+    }
     bool last = presented >= options.frames;
     drawing = !options.drawShotsOnly || options.shots.count(presented + 1) > 0;
     if (options.paced && !Page::Leaving()) {
         Page::WaitForDisplay();
         turnStartedMs = Page::NowMs();
-    } else if (!last && Page::NowMs() - turnStartedMs > kLongestTurnMs) {
+    } else if (!last && !Page::Leaving() &&
+               (Page::NowMs() - turnStartedMs > kLongestTurnMs || presented - turnStartedFrame >= kMostFramesPerTurn)) {
         Page::WaitForMs(0);
         turnStartedMs = Page::NowMs();
+        turnStartedFrame = presented;
     }
     if (last) {
         // The rest of the batch draws nothing, so the last frame stays on the canvas.
@@ -215,6 +223,7 @@ void WebHost::PlayFrames()
     uint64_t framesBefore = presented;
     uint64_t turnsWithoutFrames = 0;
     turnStartedMs = Page::NowMs();
+    turnStartedFrame = presented;
     for (;;) {
         if (finished || presented >= options.frames) {
             return;
@@ -241,6 +250,7 @@ void WebHost::PlayFrames()
                 // Waiting for a timer lets the browser turn; what it brings is taken first.
                 Page::WaitForMs(static_cast<uint32_t>(dueMs - now));
                 turnStartedMs = Page::NowMs();
+                turnStartedFrame = presented;
                 continue;
             }
             timers.FireNext();
@@ -297,12 +307,6 @@ size_t WebHost::ReportLeftovers()
 int WebHost::Run()
 {
     Page::Layout(kWidth, kHeight, options.screenOnly);
-    if (options.leaveAfterMs > 0) {
-        Page::LeaveAfter(options.leaveAfterMs);
-    }
-    if (options.hideUntilMs > 0) {
-        Page::HideBetween(options.hideFromMs, options.hideUntilMs);
-    }
     int status = 0;
     if (!Start()) {
         status = 1;

@@ -34,8 +34,11 @@ public:
     static constexpr uint32_t kHeight = 320;
     // As the handset: this many timer turns in a row without a frame is a stalled applet.
     static constexpr uint64_t kTurnsWithoutFrames = 100000;
-    // With pace=0 the browser still gets a turn this often, so the page stays alive.
+    // With pace=0 the browser still gets a turn this often, so the page stays alive; and
+    // every so many frames, since a browser's clock may stand still while the page runs
+    // (headless Chromium's virtual time does).
     static constexpr double kLongestTurnMs = 100;
+    static constexpr uint64_t kMostFramesPerTurn = 64;
 
     explicit WebHost(WebOptions options);
     ~WebHost();
@@ -77,6 +80,7 @@ private:
     bool stopAsked = false;
     bool stalled = false;
     double turnStartedMs = 0;
+    uint64_t turnStartedFrame = 0;
 };
 
 #endif

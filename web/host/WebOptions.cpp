@@ -124,15 +124,15 @@ bool WebOptions::Parse(const std::string& fragment, std::string* error)
                 return fail("keys: " + why);
             }
         } else if (name == "leave") {
-            if (!ParseCount(value, &parsed.leaveAfterMs) || parsed.leaveAfterMs == 0 || parsed.leaveAfterMs > 86400000) {
-                return fail("leave: not a number of milliseconds up to a day: " + value);
+            if (!ParseCount(value, &parsed.leaveAtFrame) || parsed.leaveAtFrame == 0) {
+                return fail("leave: not a frame number: " + value);
             }
         } else if (name == "hide") {
-            size_t dash = value.find('-');
-            if (dash == std::string::npos || !ParseCount(value.substr(0, dash), &parsed.hideFromMs) ||
-                !ParseCount(value.substr(dash + 1), &parsed.hideUntilMs) || parsed.hideUntilMs <= parsed.hideFromMs ||
-                parsed.hideUntilMs > 86400000) {
-                return fail("hide: FROM-UNTIL in milliseconds, FROM before UNTIL, within a day: " + value);
+            size_t colon = value.find(':');
+            if (colon == std::string::npos || !ParseCount(value.substr(0, colon), &parsed.hideAtFrame) ||
+                parsed.hideAtFrame == 0 || !ParseCount(value.substr(colon + 1), &parsed.hiddenMs) ||
+                parsed.hiddenMs > 86400000) {
+                return fail("hide: FRAME:MS, a frame number and at most a day's milliseconds: " + value);
             }
         } else if (name == "draw") {
             if (value != "shots" && value != "all") {

@@ -50,10 +50,11 @@ void SayError(const std::string& text);
 // Keeps a frame's pixels (8-bit RGBA, rows bottom-up) in the page for tests to read.
 void AddShot(uint64_t frame, const uint8_t* rgba, uint32_t width, uint32_t height);
 double NowMs();
-// The page hears that it is being left (pagehide) after ms, as when the person goes.
-void LeaveAfter(uint64_t ms);
-// The page hears that the tab is hidden at fromMs and shown again at untilMs.
-void HideBetween(uint64_t fromMs, uint64_t untilMs);
+// At the browser's next turn the page hears that it is being left (pagehide), as when
+// the person goes.
+void LeaveSoon();
+// The page hears now that the tab is hidden, and that it is shown again ms later.
+void HideFor(uint64_t ms);
 
 }  // namespace Page
 

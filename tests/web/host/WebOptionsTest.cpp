@@ -17,7 +17,8 @@ TEST(WebOptions, AnEmptyFragmentGivesThePersonsDefaults)
     EXPECT_TRUE(options.paced);
     EXPECT_FALSE(options.screenOnly);
     EXPECT_FALSE(options.drawShotsOnly);
-    EXPECT_EQ(options.leaveAfterMs, 0u);
+    EXPECT_EQ(options.leaveAtFrame, 0u);
+    EXPECT_EQ(options.hideAtFrame, 0u);
     EXPECT_TRUE(options.keys.Steps().empty());
     EXPECT_TRUE(options.shots.empty());
     ASSERT_TRUE(options.Parse("#", &error));
@@ -27,7 +28,7 @@ TEST(WebOptions, ATestRunsFragmentSetsEveryOption)
 {
     WebOptions options;
     std::string error;
-    ASSERT_TRUE(options.Parse("#seed=7&frames=9585&clock=virtual&pace=0&view=screen&draw=shots&shots=700,300&leave=2500&hide=100-200", &error))
+    ASSERT_TRUE(options.Parse("#seed=7&frames=9585&clock=virtual&pace=0&view=screen&draw=shots&shots=700,300&leave=2500&hide=100:200", &error))
         << error;
     EXPECT_TRUE(options.seeded);
     EXPECT_EQ(options.seed, 7u);
@@ -37,9 +38,9 @@ TEST(WebOptions, ATestRunsFragmentSetsEveryOption)
     EXPECT_TRUE(options.screenOnly);
     EXPECT_TRUE(options.drawShotsOnly);
     EXPECT_EQ(options.shots, (std::set<uint64_t>{300, 700}));
-    EXPECT_EQ(options.leaveAfterMs, 2500u);
-    EXPECT_EQ(options.hideFromMs, 100u);
-    EXPECT_EQ(options.hideUntilMs, 200u);
+    EXPECT_EQ(options.leaveAtFrame, 2500u);
+    EXPECT_EQ(options.hideAtFrame, 100u);
+    EXPECT_EQ(options.hiddenMs, 200u);
 }
 
 TEST(WebOptions, KeysReadAsTheHandsetsScriptPercentEncodedOrNot)
@@ -90,11 +91,12 @@ const BadFragment kBadFragments[] = {
     {"BadPercentEscape", "keys=12%zzstar", "keys"},
     {"EmptyShot", "shots=1,,2", "shots"},
     {"ShotZero", "shots=0", "shots"},
-    {"LeaveNever", "leave=0", "leave"},
-    {"HideWithoutEnd", "hide=100", "hide"},
-    {"HideEndingBeforeItStarts", "hide=200-100", "hide"},
-    {"HideNotANumber", "hide=a-b", "hide"},
-    {"LeaveAfterMoreThanADay", "leave=86400001", "leave"},
+    {"LeaveAtNoFrame", "leave=0", "leave"},
+    {"LeaveNotANumber", "leave=soon", "leave"},
+    {"HideWithoutTime", "hide=100", "hide"},
+    {"HideAtNoFrame", "hide=0:100", "hide"},
+    {"HideLongerThanADay", "hide=10:86400001", "hide"},
+    {"HideNotANumber", "hide=a:b", "hide"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fragments, WebOptionsRefusal, testing::ValuesIn(kBadFragments),
