@@ -102,6 +102,10 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         ->check(CLI::IsMember({"virtual", "real"}));
     app.add_option("--frame-ms", options->frameMs, "virtual milliseconds per presented frame (default 16)")
         ->check(WholeNumber(0, 60000));
+    app.add_option("--uptime-start", options->uptimeStart,
+                   "the uptime the applet reads at start, in ms (default 0); 4294967295 is the last before the "
+                   "32-bit uptime wraps")
+        ->check(WholeNumber(0, UINT32_MAX));
     app.add_option("--frames", options->frames,
                    "stop after this many presented frames (default: headless one full playlist cycle on the virtual clock, in a window until stopped)")
         ->check(WholeNumber(0, UINT64_MAX));

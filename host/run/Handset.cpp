@@ -57,7 +57,7 @@ std::string ModuleFolder(const std::string& modulePath)
 
 Handset::Handset(HandsetOptions options_)
     : options(std::move(options_)),
-      clock(options.clock, options.frameMs),
+      clock(options.clock, options.frameMs, options.uptimeStart),
       heap(failures),
       random(MakeRandom(options)),
       helpers(heap, random, clock),
