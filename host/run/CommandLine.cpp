@@ -26,6 +26,14 @@ std::string DefaultModulePath()
     return (program.parent_path() / "applet" / "demo3d.so").string();
 }
 
+// A bare name is the file in the current folder, as the check below looks for it: the
+// dynamic loader would look it up on its search path instead (LD_LIBRARY_PATH, the
+// system's folders), and could load another library than the one checked.
+std::string ModulePathGiven(const std::string& module)
+{
+    return module.find('/') == std::string::npos ? "./" + module : module;
+}
+
 bool ParseSize(const std::string& text, uint32_t* width, uint32_t* height)
 {
     size_t cross = text.find_first_of("xX");
@@ -94,7 +102,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
     bool window = false;
     bool headless = false;
 
-    app.add_option("MODULE", module, "the applet module (default: applet/demo3d.so beside the program)");
+    app.add_option("MODULE", module,
+                   "the applet module (default: applet/demo3d.so beside the program); a bare name is a file in the "
+                   "current folder, never looked up on the library search path");
     app.add_option("--size", size, "device bitmap size WxH (default 240x320)");
     app.add_option("--seed", seed, "seed for the applet's random bytes (default: from the operating system)")
         ->check(WholeNumber(0, UINT64_MAX));
@@ -157,7 +167,7 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         return UsageError(error.what());
     }
 
-    options->modulePath = module.empty() ? DefaultModulePath() : module;
+    options->modulePath = module.empty() ? DefaultModulePath() : ModulePathGiven(module);
     if (!size.empty() && !ParseSize(size, &options->width, &options->height)) {
         return UsageError("--size " + size + " is not WxH with each side from 1 to " + std::to_string(kLargestSide));
     }

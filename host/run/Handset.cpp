@@ -13,6 +13,7 @@
 #include "Display.h"
 #include "GraphicsInfo.h"
 #include "ProgressLine.h"
+#include "SharedObjectCheck.h"
 #include "Shell.h"
 #include "VideoRecorder.h"
 
@@ -112,6 +113,11 @@ std::string Handset::WhyFailed(const std::string& otherwise) const
 bool Handset::LoadModule()
 {
     statistics.ModuleLoading();
+    std::string problem;
+    if (!SharedObjectCheck::CheckFile(options.modulePath, &problem)) {
+        std::fprintf(stderr, "handset: cannot load the module %s: %s\n", options.modulePath.c_str(), problem.c_str());
+        return false;
+    }
     dlerror();
     library = dlopen(options.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
