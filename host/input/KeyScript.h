@@ -39,6 +39,8 @@ public:
     // In the order they fall due; steps for the same frame keep their written order.
     const std::vector<Step>& Steps() const { return steps; }
     bool Done() const { return next >= steps.size(); }
+    // Steps not yet taken.
+    size_t Left() const { return steps.size() - next; }
     // The next step when its frame has been reached, or when force is set and any remain.
     const Step* Take(uint64_t framesPresented, bool force = false);
 

@@ -117,7 +117,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
                    "32-bit uptime wraps")
         ->check(WholeNumber(0, UINT32_MAX));
     app.add_option("--frames", options->frames,
-                   "stop after this many presented frames (default: headless one full playlist cycle on the virtual clock, in a window until stopped)")
+                   "stop once this many frames have been presented, 1 or more; the applet presents whole batches of "
+                   "nine, so the run ends with the batch that reaches N (--frames 1 presents 9) (default: headless one "
+                   "full playlist cycle on the virtual clock, in a window until stopped)")
         ->check(WholeNumber(0, UINT64_MAX));
     app.add_flag("--window", window, "show the frames in a window (the default when a display can be opened)");
     app.add_flag("--headless", headless, "no window, even when a display could be opened");
@@ -142,7 +144,7 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
                    "write one PNG with a frame of each scene and of a camera flight (headless, virtual clock, "
                    "at least one playlist cycle)");
     app.add_flag("--info", options->info, "print the GL vendor, renderer and version, the EGL config and the "
-                                          "device bitmap once the applet has started (--frames 0 stops there)");
+                                          "device bitmap once the applet has started (--frames 1 stops after its first batch)");
     app.add_flag("--stats", options->stats,
                  "print statistics last: a line per playlist scene shown, then the run's line (GL calls then go "
                  "through counting wrappers)");
@@ -178,6 +180,10 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
     options->clock = clock == "real" ? ClockMode::Real : ClockMode::Virtual;
     options->clockGiven = app.count("--clock") > 0;
     options->framesGiven = app.count("--frames") > 0;
+    if (options->framesGiven && options->frames == 0) {
+        return UsageError("--frames 0: the applet presents whole batches of nine frames, so a run presents at least "
+                          "nine; give 1 or more");
+    }
     if (window && headless) {
         return UsageError("--window and --headless contradict each other");
     }

@@ -190,6 +190,10 @@ void Handset::Deliver(const KeyScript::Step& step, bool scripted)
     }
     if (scripted) {
         control.Scripted(step);
+        if (step.action == KeyScript::Action::Suspend || step.action == KeyScript::Action::Resume) {
+            scriptSuspended = step.action == KeyScript::Action::Suspend;
+            suspendedAt = presented;
+        }
     }
     switch (step.action) {
     case KeyScript::Action::Key:
@@ -274,10 +278,29 @@ void Handset::PlayFrames()
                 continue;
             }
         }
-        if (window == nullptr || !TakeUserInput(true)) {
+        if (window == nullptr) {
+            if (scriptSuspended) {
+                std::fprintf(stderr,
+                             "handset: the key script suspended the applet at frame %llu and never resumed it; the "
+                             "run ends there\n",
+                             static_cast<unsigned long long>(suspendedAt));
+            }
+            return;
+        }
+        if (!TakeUserInput(true)) {
             return;
         }
     }
+}
+
+void Handset::ReportUndelivered()
+{
+    size_t left = options.keys.Left();
+    if (left == 0) {
+        return;
+    }
+    std::fprintf(stderr, "handset: %zu key step%s after frame %llu %s not delivered\n", left, left == 1 ? "" : "s",
+                 static_cast<unsigned long long>(presented), left == 1 ? "was" : "were");
 }
 
 void Handset::ReportCycle()
@@ -426,6 +449,7 @@ int Handset::Run()
         statistics.LoopStarted();
         PlayFrames();
         statistics.LoopEnded();
+        ReportUndelivered();
         SendEvent(PLATFORM_EVENT_APP_STOP);
         if (stalled) {
             status = 1;

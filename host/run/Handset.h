@@ -62,6 +62,8 @@ private:
     // asked to; false once they asked to stop.
     bool TakeUserInput(bool wait);
     bool SendEvent(uint16_t event, uint16_t wordParam = 0);
+    // Says what of the key script the run did not reach.
+    void ReportUndelivered();
     void TearDown();
     // Lists what is left; true when something leaked or was misused.
     bool ReportLeftovers();
@@ -95,6 +97,8 @@ private:
     size_t surfacesLeft = 0;
     size_t timersLeft = 0;
     bool stalled = false;
+    uint64_t suspendedAt = 0;  // the frame of the last scripted suspend
+    bool scriptSuspended = false;  // suspended by the script, and not resumed
     uint64_t cyclesReported = 0;
 };
 

@@ -283,7 +283,7 @@ TEST(KeyLog, AFileThatCannotBeWrittenFailsTheRunAtOnce)
 
 TEST(Info, NamesTheGlTheEglConfigAndTheBitmap)
 {
-    HandsetResult run = RunDemo({"--info", "--frames", "0", "--size", "60x80"});
+    HandsetResult run = RunDemo({"--info", "--frames", "1", "--size", "60x80"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> lines = run.Lines(run.out);
     // Five lines first; the statistics (per scene, then the totals) follow.
