@@ -6,15 +6,10 @@
 
 #include <cstdint>
 
-namespace {
+// For the exports' types only: the functions come from the opened module.
+#include "FixedMath.h"
 
-// The exports' view of a vector: three 16.16 words.
-struct Vec {
-    int32_t x;
-    int32_t y;
-    int32_t z;
-    bool operator==(const Vec& other) const { return x == other.x && y == other.y && z == other.z; }
-};
+namespace {
 
 class ExportsBeforeLoadTest : public ::testing::Test {
 protected:
@@ -30,11 +25,11 @@ protected:
         }
     }
     template <typename Function>
-    Function Export(const char* name)
+    Function* Export(const char* name)
     {
         void* symbol = dlsym(module, name);
         EXPECT_NE(symbol, nullptr) << name;
-        return reinterpret_cast<Function>(symbol);
+        return reinterpret_cast<Function*>(symbol);
     }
 
     void* module = nullptr;
@@ -42,35 +37,34 @@ protected:
 
 TEST_F(ExportsBeforeLoadTest, UnitFxCopiesWithoutTheHelperTable)
 {
-    auto unit = Export<int32_t (*)(const Vec*, Vec*)>("xxgluUnitFx");
+    auto unit = Export<decltype(xxgluUnitFx)>("xxgluUnitFx");
     ASSERT_NE(unit, nullptr);
-    const Vec in{0x30000, 0x40000, 0};
-    Vec out{1, 2, 3};
+    const Vector3 in{0x30000, 0x40000, 0};
+    Vector3 out{1, 2, 3};
     EXPECT_EQ(unit(&in, &out), 0x50000);
-    EXPECT_EQ(out, (Vec{0x9999, 0xCCCC, 0}));
+    EXPECT_EQ(out, (Vector3(0x9999, 0xCCCC, 0)));
     // Too short to scale: the result is an exact copy.
-    const Vec tiny{1, -1, 0};
+    const Vector3 tiny{1, -1, 0};
     EXPECT_EQ(unit(&tiny, &out), 0);
     EXPECT_EQ(out, tiny);
     // In place.
-    Vec v{-0x30000, 0, -0x40000};
+    Vector3 v{-0x30000, 0, -0x40000};
     EXPECT_EQ(unit(&v, &v), 0x50000);
-    EXPECT_EQ(v, (Vec{-0x9999, 0, -0xCCCC}));
+    EXPECT_EQ(v, (Vector3(-0x9999, 0, -0xCCCC)));
 }
 
 TEST_F(ExportsBeforeLoadTest, TheOtherFixedPointExportsNeedNoPlatformEither)
 {
-    auto sqrtFx = Export<int32_t (*)(int32_t)>("xxgluSqrtFx");
-    auto cross = Export<void (*)(Vec*, const Vec*, const Vec*)>("xxgluCrossFx");
-    auto lookAt = Export<void (*)(int32_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                  int32_t)>("xxgluLookAtMatrixFx");
+    auto sqrtFx = Export<decltype(xxgluSqrtFx)>("xxgluSqrtFx");
+    auto cross = Export<decltype(xxgluCrossFx)>("xxgluCrossFx");
+    auto lookAt = Export<decltype(xxgluLookAtMatrixFx)>("xxgluLookAtMatrixFx");
     ASSERT_TRUE(sqrtFx != nullptr && cross != nullptr && lookAt != nullptr);
     EXPECT_EQ(sqrtFx(25 << 16), 5 << 16);
-    const Vec x{0x10000, 0, 0};
-    const Vec y{0, 0x10000, 0};
-    Vec z{};
+    const Vector3 x{0x10000, 0, 0};
+    const Vector3 y{0, 0x10000, 0};
+    Vector3 z{};
     cross(&z, &x, &y);
-    EXPECT_EQ(z, (Vec{0, 0, 0x10000}));
+    EXPECT_EQ(z, (Vector3(0, 0, 0x10000)));
     int32_t m[16] = {};
     lookAt(m, 0, 0, 0x50000, 0, 0, 0, 0, 0x10000, 0);
     const int32_t expected[16] = {0xFFFF, 0, 0, 0, 0, 0xFFFE, 0, 0, 0, 0, 0xFFFF, 0, 0, 0,
