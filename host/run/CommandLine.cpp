@@ -158,7 +158,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
-    app.footer(std::string("\n") + Window::KeysHelp());
+    app.footer("\nEvery output is checked before the module is loaded: its folder must take new files, and no output\n"
+               "may be the module, a file of the module's folder, the --keys @FILE script or another output.\n\n" +
+               std::string(Window::KeysHelp()));
 
     try {
         app.parse(argc, argv);
@@ -195,7 +197,17 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
             options->clock == ClockMode::Virtual && options->frameMs > 0 ? options->frameMs
                                                                          : HandsetOptions::kDefaultFrameMs);
     }
+    // An empty name is no "none": it would be found out only when the first file is
+    // written, if at all.
+    for (const char* name : {"--shots", "--record", "--contact-sheet", "--save-keys"}) {
+        if (app.count(name) > 0 && app[name]->as<std::string>().empty()) {
+            return UsageError(std::string(name) + " needs a name, and it is empty");
+        }
+    }
     std::string problem;
+    if (!keys.empty() && keys[0] == '@') {
+        options->keysFile = keys.substr(1);
+    }
     bool keysRead = !keys.empty() && keys[0] == '@' ? options->keys.Load(keys.substr(1), &problem)
                                                      : options->keys.Parse(keys, &problem);
     if (!keysRead) {
@@ -260,3 +272,13 @@ void ChooseDisplay(HandsetOptions* options, bool windowed)
 }
 
 bool RecordsFrames(const std::string& record) { return !record.empty() && record.back() == '/'; }
+
+std::string ModuleFolder(const std::string& modulePath)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(modulePath, error);
+    if (error) {
+        absolute = modulePath;
+    }
+    return absolute.parent_path().string();
+}

@@ -29,6 +29,7 @@ struct HandsetOptions {
     uint32_t uptimeStart = 0;  // the applet's first uptime reading
     uint64_t frames = 0;  // unless --frames says otherwise: one full playlist cycle
     KeyScript keys;
+    std::string keysFile;  // the key script's file, when --keys @FILE
     std::string shotsFolder;  // empty: no snapshots
     uint64_t shotEvery = kDefaultShotEvery;
     bool stats = false;
@@ -64,5 +65,8 @@ void ChooseDisplay(HandsetOptions* options, bool windowed);
 
 // Whether --record names a folder for PNG frames rather than a video file.
 bool RecordsFrames(const std::string& record);
+
+// The folder the module's files are served from: the one its path names.
+std::string ModuleFolder(const std::string& modulePath);
 
 #endif

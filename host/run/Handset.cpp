@@ -44,16 +44,6 @@ RandomSource MakeRandom(const HandsetOptions& options)
     return options.seeded ? RandomSource(options.seed) : RandomSource();
 }
 
-std::string ModuleFolder(const std::string& modulePath)
-{
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(modulePath, error);
-    if (error) {
-        absolute = modulePath;
-    }
-    return absolute.parent_path().string();
-}
-
 }  // namespace
 
 Handset::Handset(HandsetOptions options_)

@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "Handset.h"
+#include "OutputCheck.h"
 #include "Window.h"
 
 namespace {
@@ -28,6 +29,11 @@ int main(int argc, char** argv)
     CommandLineOutcome outcome = ParseCommandLine(argc, argv, &options);
     if (!outcome.run) {
         return outcome.exitCode;
+    }
+    std::string problem;
+    if (!OutputCheck::Passes(&options, &problem)) {
+        std::fprintf(stderr, "handset: %s\n", problem.c_str());
+        return 2;
     }
     bool windowed = false;
     if (options.display != DisplayChoice::Headless) {

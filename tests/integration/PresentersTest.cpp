@@ -134,9 +134,9 @@ TEST(ContactSheet, AFolderThatIsNotThereFailsTheRunAtOnce)
 {
     TempFolder folder;
     HandsetResult run = RunDemo({"--contact-sheet", folder.File("missing/sheet.png")});
-    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_TRUE(Contains(run.err, "there is no folder " + folder.File("missing"))) << run.err;
-    EXPECT_EQ(run.Stat("frames"), 0u) << run.out;
+    EXPECT_TRUE(run.out.empty()) << run.out;
 }
 
 // Frames counted by decoding the whole stream.
@@ -230,17 +230,18 @@ TEST(Recording, AFolderGetsEveryFrameAsTheSnapshotsWouldHaveIt)
     }
 }
 
-TEST(Recording, AFailedFfmpegFailsTheRun)
+TEST(Recording, AFailedFfmpegFailsTheRunAndLeavesNoFile)
 {
-    if (!ToolOnPath("ffmpeg")) {
-        GTEST_SKIP() << "ffmpeg is not on PATH";
-    }
+    // An ffmpeg that takes every frame and then fails.
+    TempFolder tools;
+    std::ofstream(tools.File("ffmpeg")) << "#!/bin/sh\n/bin/cat >/dev/null\nexit 3\n";
+    std::filesystem::permissions(tools.File("ffmpeg"), std::filesystem::perms::owner_all);
     TempFolder folder;
-    // The name is a file in a folder that does not exist: ffmpeg cannot make it, and the
-    // http: is no network address to ffmpeg either.
-    HandsetResult run = RunDemo({"--frames", "9", "--record", folder.File("http://missing/demo.mp4")});
+    HandsetResult run = RunHandset({DEMO3D_MODULE, "--seed", "1", "--frames", "9", "--record", folder.File("demo.mp4")},
+                                   {{"PATH", tools.Path()}});
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_TRUE(Contains(run.err, "ffmpeg failed with exit status")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "ffmpeg failed with exit status 3")) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
 TEST(Recording, WithoutFfmpegOnPathExitsTwo)
@@ -277,8 +278,9 @@ TEST(KeyLog, AFileThatCannotBeWrittenFailsTheRunAtOnce)
 {
     TempFolder folder;
     HandsetResult run = RunDemo({"--frames", "9", "--save-keys", folder.File("no/such/folder/keys.txt")});
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_TRUE(Contains(run.err, "cannot write the key log")) << run.err;
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_TRUE(Contains(run.err, "cannot write --save-keys")) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
 }
 
 TEST(Info, NamesTheGlTheEglConfigAndTheBitmap)
