@@ -4,6 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// The stream says only that it failed; the write that failed left the reason in errno.
+std::string WriteProblem() { return errno != 0 ? std::strerror(errno) : "the write failed"; }
+
+}  // namespace
+
 KeyLog::KeyLog(std::string path_) : path(std::move(path_)) {}
 
 bool KeyLog::Open()
@@ -23,11 +30,12 @@ void KeyLog::Note(const KeyScript::Step& step)
         return;
     }
     // Entries are separated by commas; the line break is only for the reader.
+    errno = 0;
     file << (steps == 0 ? "" : ",\n") << KeyScript::Format(step);
     file.flush();
     ++steps;
     if (!file) {
-        std::fprintf(stderr, "handset: cannot write the key log %s\n", path.c_str());
+        std::fprintf(stderr, "handset: cannot write the key log %s: %s\n", path.c_str(), WriteProblem().c_str());
         failed = true;
     }
 }
@@ -37,10 +45,11 @@ void KeyLog::Close(uint64_t lastFrame)
     if (!file.is_open()) {
         return;
     }
+    errno = 0;
     file << (steps == 0 ? "" : "\n");
     file.close();
     if (!file && !failed) {
-        std::fprintf(stderr, "handset: cannot write the key log %s\n", path.c_str());
+        std::fprintf(stderr, "handset: cannot write the key log %s: %s\n", path.c_str(), WriteProblem().c_str());
         failed = true;
         return;
     }
