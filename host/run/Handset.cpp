@@ -124,6 +124,11 @@ bool Handset::LoadModule()
     }
     auto load = reinterpret_cast<PlatformModuleLoad>(entry);
     int result = load(shell->Face(), helpers.Table(), &module);
+    if (result == PLATFORM_SUCCESS && module == nullptr) {
+        std::fprintf(stderr, "handset: the module did not load: %s returned success without a module object\n",
+                     PLATFORM_MODULE_ENTRY_NAME);
+        return false;
+    }
     if (result != PLATFORM_SUCCESS || module == nullptr) {
         module = nullptr;
         std::fprintf(stderr, "handset: the module did not load: %s\n",
@@ -446,7 +451,10 @@ int Handset::Run()
         }
     }
     TearDown();
-    if (failures.FailingAllocation() > failures.Allocations()) {
+    if (!heap.FailedAllocation().empty()) {
+        std::fprintf(stderr, "handset: --fail-alloc %llu failed platform allocation %s\n",
+                     static_cast<unsigned long long>(failures.FailingAllocation()), heap.FailedAllocation().c_str());
+    } else if (failures.FailingAllocation() > failures.Allocations()) {
         // Not an error of the applet's, but the run did not test what was asked for.
         std::fprintf(stderr, "handset: --fail-alloc %llu never came: the run made %llu platform allocations\n",
                      static_cast<unsigned long long>(failures.FailingAllocation()),

@@ -95,6 +95,9 @@ public:
         }
     }
 
+    // A screenshot asked for and not written fails the run, as a snapshot does.
+    bool Failed() const override { return screenshotFailed; }
+
     void ShowSuspended(bool suspended_) override
     {
         suspended = suspended_;
@@ -238,6 +241,7 @@ private:
         std::string problem;
         if (!PngSnapshots::Write(*lastBitmap, path.string(), &problem)) {
             std::fprintf(stderr, "handset: cannot write the screenshot %s: %s\n", path.c_str(), problem.c_str());
+            screenshotFailed = true;
             return;
         }
         std::fprintf(stderr, "handset: screenshot of frame %llu written to %s\n",
@@ -254,6 +258,7 @@ private:
     uint64_t lastFrame = 0;
     bool suspended = false;
     bool drawFailed = false;
+    bool screenshotFailed = false;
     std::chrono::steady_clock::time_point rateStart;
     uint64_t rateFrames = 0;
 };

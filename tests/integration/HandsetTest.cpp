@@ -287,8 +287,22 @@ TEST(HandsetRun, AFailedFirstAllocationMeansNoApplet)
     // The first platform allocation is the applet record itself.
     HandsetResult run = RunDemo({"--fail-alloc", "1"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(Contains(run.err, "the applet could not be created: the handset failed platform allocation number 1"))
+    EXPECT_TRUE(Contains(run.err, "the applet could not be created: the handset failed platform allocation number 1 ("))
         << run.err;
+    EXPECT_TRUE(Contains(run.err, "handset: --fail-alloc 1 failed platform allocation number 1, ")) << run.err;
+    ExpectNothingLeft(run);
+}
+
+// A failed allocation the applet copes with still says which it was: its size (the
+// applet tags only what it gets), and that it came at all.
+TEST(HandsetRun, AFailedAllocationIsNamedEvenWhenTheRunGoesOn)
+{
+    HandsetResult run = RunDemo({"--frames", "27", "--fail-alloc", "3"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines = run.ErrLines();
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind("handset: --fail-alloc 3 failed platform allocation number 3, ", 0), 0u) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], " bytes, untagged")) << lines[0];
     ExpectNothingLeft(run);
 }
 

@@ -130,6 +130,18 @@ TEST(ContactSheet, ARunThatEndsEarlyWritesNoneAndSaysWhatIsMissing)
     EXPECT_FALSE(std::filesystem::exists(folder.File("sheet.png")));
 }
 
+// Without a run there is nothing to say about the scenes it did not show: the reason the
+// run never happened is the one line.
+TEST(ContactSheet, NoRunSaysNothingOfMissingScenes)
+{
+    TempFolder folder;
+    HandsetResult run = RunDemo({"--size", "48x64", "--refuse", "egl", "--contact-sheet", folder.File("sheet.png")});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.ErrLines(), (std::vector<std::string>{"handset: the applet did not start: the handset refused the "
+                                                        "EGL interface"}));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("sheet.png")));
+}
+
 TEST(ContactSheet, AFolderThatIsNotThereFailsTheRunAtOnce)
 {
     TempFolder folder;
