@@ -12,9 +12,11 @@
 #include "ContactSheet.h"
 #include "Display.h"
 #include "GraphicsInfo.h"
+#include "Interruption.h"
 #include "ProgressLine.h"
 #include "SharedObjectCheck.h"
 #include "Shell.h"
+#include "SkinnedFrames.h"
 #include "VideoRecorder.h"
 
 namespace {
@@ -63,21 +65,40 @@ Handset::Handset(HandsetOptions options_)
     }
     failures.FailAllocation(options.failAllocation);
     presenters.push_back(&statistics);
+    // The pictures: of the bare screen, or with --skin of the handset around it.
+    std::vector<Presenter*> pictures;
+    uint32_t pictureWidth = options.width;
+    uint32_t pictureHeight = options.height;
+    if (options.skinnedPictures) {
+        skinnedFrames = std::make_unique<SkinnedFrames>(options.skin, options.width, options.height);
+        pictureWidth = skinnedFrames->Width();
+        pictureHeight = skinnedFrames->Height();
+    }
     if (!options.shotsFolder.empty()) {
         snapshots = std::make_unique<PngSnapshots>(options.shotsFolder, options.shotEvery);
-        presenters.push_back(snapshots.get());
+        pictures.push_back(snapshots.get());
     }
     VideoRecorder::Format format;
     if (RecordsFrames(options.record)) {
         recordedFrames = std::make_unique<PngSnapshots>(options.record, 1);
-        presenters.push_back(recordedFrames.get());
+        pictures.push_back(recordedFrames.get());
     } else if (VideoRecorder::FormatOf(options.record, &format)) {
-        recorder = std::make_unique<VideoRecorder>(options.record, format, options.width, options.height, options.frameMs);
-        presenters.push_back(recorder.get());
+        recorder = std::make_unique<VideoRecorder>(options.record, format, pictureWidth, pictureHeight, options.frameMs);
+        pictures.push_back(recorder.get());
     }
     if (!options.contactSheet.empty()) {
         contactSheet = std::make_unique<ContactSheet>(options.contactSheet, playlist, options.frameMs);
-        presenters.push_back(contactSheet.get());
+        pictures.push_back(contactSheet.get());
+    }
+    for (Presenter* picture : pictures) {
+        if (skinnedFrames != nullptr) {
+            skinnedFrames->Add(picture);
+        } else {
+            presenters.push_back(picture);
+        }
+    }
+    if (skinnedFrames != nullptr && !skinnedFrames->Empty()) {
+        presenters.push_back(skinnedFrames.get());
     }
     if (!options.windowed && options.frames != UINT64_MAX && isatty(STDERR_FILENO)) {
         progress = std::make_unique<ProgressLine>(stderr, options.frames);
@@ -216,7 +237,11 @@ bool Handset::TakeUserInput(bool wait)
     UserEvent event{UserEvent::Kind::Stop};
     bool got = true;
     if (wait) {
-        window->Wait(&event);
+        while (!window->Wait(&event, kWaitSliceMs)) {
+            if (Interruption::Asked()) {
+                return false;
+            }
+        }
     } else {
         got = window->Poll(&event);
     }
@@ -242,6 +267,9 @@ void Handset::PlayFrames()
         statistics.ControlReturned();
         ReportCycle();
         if (presented >= options.frames) {
+            return;
+        }
+        if (EndsForInterruption()) {
             return;
         }
         turnsWithoutFrames = presented > framesBefore ? 0 : turnsWithoutFrames + 1;
@@ -274,7 +302,7 @@ void Handset::PlayFrames()
             }
         }
         if (window == nullptr) {
-            if (scriptSuspended) {
+            if (!EndsForInterruption() && scriptSuspended) {
                 std::fprintf(stderr,
                              "handset: the key script suspended the applet at frame %llu and never resumed it; the "
                              "run ends there\n",
@@ -283,6 +311,7 @@ void Handset::PlayFrames()
             return;
         }
         if (!TakeUserInput(true)) {
+            EndsForInterruption();
             return;
         }
     }
@@ -291,11 +320,25 @@ void Handset::PlayFrames()
 void Handset::ReportUndelivered()
 {
     size_t left = options.keys.Left();
-    if (left == 0) {
+    // An interrupted run ends early on purpose; that it did is said already.
+    if (left == 0 || Interruption::Asked()) {
         return;
     }
     std::fprintf(stderr, "handset: %zu key step%s after frame %llu %s not delivered\n", left, left == 1 ? "" : "s",
                  static_cast<unsigned long long>(presented), left == 1 ? "was" : "were");
+}
+
+bool Handset::EndsForInterruption()
+{
+    if (!Interruption::Asked()) {
+        return false;
+    }
+    if (progress != nullptr) {
+        progress->Finish();
+    }
+    std::fprintf(stderr, "handset: %s: the run ends after frame %llu (a second one ends it at once)\n",
+                 Interruption::SignalName().c_str(), static_cast<unsigned long long>(presented));
+    return true;
 }
 
 void Handset::ReportCycle()
@@ -339,6 +382,11 @@ void Handset::BitmapUpdated(Bitmap& bitmap)
     playlist.FrameDrawn(clock.Uptime());
     statistics.FrameDrawn(playlist.Scene());
     clock.FramePresented();
+    if (window != nullptr && playlist.Scene() != sceneShown && playlist.Scene() >= 0 &&
+        playlist.Scene() < PlaylistClock::kScenes) {
+        sceneShown = playlist.Scene();
+        window->ShowScene(Statistics::kSceneNames[sceneShown]);
+    }
     for (Presenter* presenter : presenters) {
         presenter->Present(bitmap, presented);
     }
@@ -412,7 +460,9 @@ bool Handset::PreparePresenters()
     }
     if (options.windowed) {
         std::string error;
-        window = Window::Open(WindowSettings{options.width, options.height, options.scale, options.fps}, &error);
+        window = Window::Open(WindowSettings{options.width, options.height, options.scale, options.fps,
+                                             options.skinned ? &options.skin : nullptr},
+                              &error);
         if (window == nullptr) {
             std::fprintf(stderr, "handset: cannot open the window: %s\n", error.c_str());
             return false;
@@ -476,6 +526,9 @@ int Handset::Run()
         if (keyLog->Failed() && status == 0) {
             status = 1;
         }
+    }
+    if (Interruption::Asked()) {
+        status = Interruption::ExitCode();
     }
     if (options.stats) {
         Statistics::Totals totals{clock.NowMs(), clock.WallMs(), heap.LiveBlocks(), census.LiveObjects()};

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "KeyboardMap.h"
 #include "LeakChecked.h"
 #include "PngSnapshots.h"
+#include "SkinComposer.h"
 #include "Window.h"
 
 namespace {
@@ -30,19 +33,83 @@ void ConfigureSdl()
 {
     // The window's surface must never be one that SDL draws with OpenGL behind the scenes.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Ctrl-C and SIGTERM are the handset's (Interruption), not a quit event of SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+}
+
+bool Named(const char* value) { return value != nullptr && *value != '\0'; }
+
+// NAME=value as it can be shown on one line: at most a few dozen characters, control
+// bytes and other bytes than printable ASCII escaped.
+std::string Setting(const char* name, const char* value)
+{
+    constexpr size_t kShown = 60;
+    std::string shown = std::string(name) + "=";
+    size_t length = std::strlen(value);
+    for (size_t i = 0; i < length && i < kShown; ++i) {
+        auto byte = static_cast<unsigned char>(value[i]);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            shown += static_cast<char>(byte);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        }
+    }
+    return shown + (length > kShown ? "..." : "");
+}
+
+// Starts SDL's video on a driver that shows windows (x11, wayland), trying only those
+// whose display is named. SDL would otherwise fall back to its offscreen driver when the
+// named display is not there, and a window that nobody sees would pass for one.
+bool StartVideo(std::string* why)
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!Named(x11) && !Named(wayland)) {
+        *why = "no display is named (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    ConfigureSdl();
+    // A driver chosen in SDL_VIDEODRIVER stands, and is held to the same rule below.
+    if (!Named(std::getenv("SDL_VIDEODRIVER"))) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, Named(x11) && Named(wayland) ? "x11,wayland" : Named(x11) ? "x11" : "wayland");
+    }
+    std::string displays = Named(x11) ? Setting("DISPLAY", x11) : "";
+    if (Named(wayland)) {
+        displays += (displays.empty() ? "" : " or ") + Setting("WAYLAND_DISPLAY", wayland);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *why = "no display answers at " + displays + " (SDL: " + SDL_GetError() + ")";
+        SDL_Quit();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        *why = "SDL's video driver " + std::string(driver != nullptr ? driver : "(none)") + " shows no window (" +
+               Setting("SDL_VIDEODRIVER", chosen != nullptr ? chosen : "") + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        return false;
+    }
+    return true;
 }
 
 class SdlWindow : public Window {
 public:
-    SdlWindow(const WindowSettings& settings_, SDL_Window* window_, SDL_Surface* scaled_)
+    SdlWindow(const WindowSettings& settings_, std::unique_ptr<SkinComposer> composer_, SDL_Window* window_,
+              SDL_Surface* scaled_)
         : settings(settings_),
+          composer(std::move(composer_)),
           window(window_),
           scaled(scaled_),
           pacer(settings_.fps),
-          rgbRow(static_cast<size_t>(settings_.width) * 3),
           rateStart(std::chrono::steady_clock::now())
     {
+        settings.skin = nullptr;  // the composer holds its own copy
+        ShowTitle();
     }
 
     ~SdlWindow() override
@@ -64,7 +131,7 @@ public:
         if (hold > FramePacer::Clock::duration::zero()) {
             std::this_thread::sleep_for(hold);
         }
-        Draw(bitmap);
+        Redraw();
         CountFrame();
     }
 
@@ -79,18 +146,17 @@ public:
         return false;
     }
 
-    void Wait(UserEvent* event) override
+    bool Wait(UserEvent* event, int patienceMs) override
     {
         SDL_Event happened;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
         for (;;) {
-            if (SDL_WaitEvent(&happened) == 0) {
-                // The event queue itself failed: nothing more can come from the person.
-                std::fprintf(stderr, "handset: %s; stopping\n", SdlError("the window's events failed").c_str());
-                *event = UserEvent{UserEvent::Kind::Stop};
-                return;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || SDL_WaitEventTimeout(&happened, static_cast<int>(left.count())) == 0) {
+                return false;
             }
             if (Translate(happened, event)) {
-                return;
+                return true;
             }
         }
     }
@@ -101,15 +167,107 @@ public:
     void ShowSuspended(bool suspended_) override
     {
         suspended = suspended_;
-        if (suspended) {
-            SDL_SetWindowTitle(window, (std::string(kTitle) + " - suspended (p resumes)").c_str());
-        } else {
+        if (!suspended) {
             ResetRate();
-            SDL_SetWindowTitle(window, kTitle);
         }
+        rate.clear();
+        ShowTitle();
+    }
+
+    void ShowScene(const std::string& scene_) override
+    {
+        scene = scene_;
+        ShowTitle();
     }
 
 private:
+    // The status line: the skin, the scene, the frame rate or why nothing moves.
+    void ShowTitle()
+    {
+        std::string title = kTitle;
+        if (composer != nullptr) {
+            title += " - " + composer->Shown().name;
+        }
+        if (!scene.empty()) {
+            title += " - " + scene;
+        }
+        if (suspended) {
+            title += " - suspended (p resumes)";
+        } else if (!rate.empty()) {
+            title += " - " + rate;
+        }
+        SDL_SetWindowTitle(window, title.c_str());
+    }
+
+    // Where the pointer is, in the skin's picture.
+    const KeyRegion* KeyUnder(int32_t x, int32_t y) const
+    {
+        if (composer == nullptr || x < 0 || y < 0) {
+            return nullptr;
+        }
+        int32_t scale = static_cast<int32_t>(settings.scale);
+        return composer->Shown().KeyAt(x / scale, y / scale);
+    }
+
+    // The key the mouse holds is let go: the person released the button, or the
+    // pointer left the key or the window.
+    bool LetGoOfMouseKey(UserEvent* event)
+    {
+        if (!mouseHolds) {
+            return false;
+        }
+        mouseHolds = false;
+        *event = UserEvent{UserEvent::Kind::KeyRelease, mouseKey};
+        Redraw();
+        return true;
+    }
+
+    bool TranslateMouse(const SDL_Event& happened, UserEvent* event)
+    {
+        switch (happened.type) {
+        case SDL_MOUSEBUTTONDOWN: {
+            if (happened.button.button != SDL_BUTTON_LEFT || mouseHolds) {
+                return false;
+            }
+            const KeyRegion* key = KeyUnder(happened.button.x, happened.button.y);
+            if (key == nullptr) {
+                return false;
+            }
+            mouseHolds = true;
+            mouseKey = key->Code();
+            *event = UserEvent{UserEvent::Kind::KeyPress, mouseKey};
+            Redraw();
+            return true;
+        }
+        case SDL_MOUSEBUTTONUP:
+            return happened.button.button == SDL_BUTTON_LEFT && LetGoOfMouseKey(event);
+        case SDL_MOUSEMOTION: {
+            if (!mouseHolds) {
+                return false;
+            }
+            const KeyRegion* key = KeyUnder(happened.motion.x, happened.motion.y);
+            return (key == nullptr || key->Code() != mouseKey) && LetGoOfMouseKey(event);
+        }
+        default:
+            return false;
+        }
+    }
+
+    void KeyboardHolds(uint16_t code, bool down)
+    {
+        if (down) {
+            keyboardHeld.push_back(code);
+        } else {
+            auto found = std::find(keyboardHeld.begin(), keyboardHeld.end(), code);
+            if (found != keyboardHeld.end()) {
+                keyboardHeld.erase(found);
+            }
+        }
+        if (composer != nullptr && composer->Shown().KeyWithCode(code) != nullptr) {
+            Redraw();
+        }
+    }
+
     bool Translate(const SDL_Event& happened, UserEvent* event)
     {
         switch (happened.type) {
@@ -127,11 +285,11 @@ private:
             case SDL_WINDOWEVENT_CLOSE:
                 *event = UserEvent{UserEvent::Kind::Stop};
                 return true;
+            case SDL_WINDOWEVENT_LEAVE:
+                return LetGoOfMouseKey(event);
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                if (lastBitmap != nullptr) {
-                    Draw(*lastBitmap);
-                }
+                Redraw();
                 return false;
             default:
                 return false;
@@ -141,9 +299,11 @@ private:
             KeyboardCommand command = keyboard.Handle(happened.key);
             switch (command.kind) {
             case KeyboardCommand::Kind::Press:
+                KeyboardHolds(command.code, true);
                 *event = UserEvent{UserEvent::Kind::KeyPress, command.code};
                 return true;
             case KeyboardCommand::Kind::Release:
+                KeyboardHolds(command.code, false);
                 *event = UserEvent{UserEvent::Kind::KeyRelease, command.code};
                 return true;
             case KeyboardCommand::Kind::Stop:
@@ -161,8 +321,25 @@ private:
             return false;
         }
         default:
-            return false;
+            return TranslateMouse(happened, event);
         }
+    }
+
+    // The last frame again, in the handset's picture with the keys held now lit.
+    void Redraw()
+    {
+        if (lastBitmap == nullptr) {
+            return;
+        }
+        if (composer == nullptr) {
+            Draw(*lastBitmap);
+            return;
+        }
+        std::vector<uint16_t> held = keyboardHeld;
+        if (mouseHolds) {
+            held.push_back(mouseKey);
+        }
+        Draw(composer->Compose(*lastBitmap, held));
     }
 
     // Nearest-neighbour by a whole factor, from the same 8-bit RGB that snapshots hold,
@@ -173,12 +350,15 @@ private:
             return;
         }
         uint32_t scale = settings.scale;
+        uint32_t width = std::min(bitmap.Width(), static_cast<uint32_t>(scaled->w) / scale);
+        uint32_t height = std::min(bitmap.Height(), static_cast<uint32_t>(scaled->h) / scale);
+        rgbRow.resize(static_cast<size_t>(bitmap.Width()) * 3);
         auto* pixels = static_cast<uint8_t*>(scaled->pixels);
-        for (uint32_t row = 0; row < bitmap.Height() && row < settings.height; ++row) {
+        for (uint32_t row = 0; row < height; ++row) {
             bitmap.RowAsRgb8(row, rgbRow.data());
             auto* first = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(row) * scale * scaled->pitch);
             uint32_t* out = first;
-            for (uint32_t column = 0; column < bitmap.Width() && column < settings.width; ++column) {
+            for (uint32_t column = 0; column < width; ++column) {
                 const uint8_t* rgb = rgbRow.data() + column * 3;
                 uint32_t pixel = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
                 for (uint32_t copy = 0; copy < scale; ++copy) {
@@ -187,7 +367,7 @@ private:
             }
             for (uint32_t copy = 1; copy < scale; ++copy) {
                 std::memcpy(pixels + (static_cast<size_t>(row) * scale + copy) * scaled->pitch, first,
-                            static_cast<size_t>(settings.width) * scale * 4);
+                            static_cast<size_t>(width) * scale * 4);
             }
         }
         if (SDL_MUSTLOCK(scaled)) {
@@ -218,9 +398,10 @@ private:
             return;
         }
         double seconds = std::chrono::duration<double>(elapsed).count();
-        char title[64];
-        std::snprintf(title, sizeof title, "%s - %.1f fps", kTitle, static_cast<double>(rateFrames) / seconds);
-        SDL_SetWindowTitle(window, title);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f fps", static_cast<double>(rateFrames) / seconds);
+        rate = text;
+        ShowTitle();
         rateStart = now;
         rateFrames = 0;
     }
@@ -249,6 +430,7 @@ private:
     }
 
     WindowSettings settings;
+    std::unique_ptr<SkinComposer> composer;  // null: the bare screen
     SDL_Window* window;
     SDL_Surface* scaled;  // the frame at the window's size
     FramePacer pacer;
@@ -258,6 +440,11 @@ private:
     uint64_t lastFrame = 0;
     bool suspended = false;
     bool drawFailed = false;
+    std::string scene;
+    std::string rate;  // the last measured frame rate, as shown
+    std::vector<uint16_t> keyboardHeld;  // keypad keys held on the keyboard, by code
+    bool mouseHolds = false;
+    uint16_t mouseKey = 0;
     bool screenshotFailed = false;
     std::chrono::steady_clock::time_point rateStart;
     uint64_t rateFrames = 0;
@@ -269,22 +456,15 @@ private:
 // SDL opens D-Bus (for input methods) and leaves libdbus's own state for the process's
 // end; this SDL cannot be told to shut it down. It is no leak of the handset's.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// Nor is it worth a report on stderr, where the handset's own lines are counted.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 bool Window::Built() { return true; }
 
 bool Window::Available(std::string* why)
 {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
-        *why = "no display is named (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-        return false;
-    }
-    ConfigureSdl();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *why = SdlError("SDL cannot open the display");
-        SDL_Quit();
+    if (!StartVideo(why)) {
         return false;
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -296,14 +476,19 @@ const char* Window::KeysHelp() { return KeyboardMap::Help(); }
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string* error)
 {
-    ConfigureSdl();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *error = SdlError("SDL cannot open the display");
-        SDL_Quit();
+    if (!StartVideo(error)) {
         return nullptr;
     }
-    int width = static_cast<int>(settings.width * settings.scale);
-    int height = static_cast<int>(settings.height * settings.scale);
+    std::unique_ptr<SkinComposer> composer;
+    uint32_t frameWidth = settings.width;
+    uint32_t frameHeight = settings.height;
+    if (settings.skin != nullptr) {
+        composer = std::make_unique<SkinComposer>(*settings.skin, settings.width, settings.height);
+        frameWidth = composer->Width();
+        frameHeight = composer->Height();
+    }
+    int width = static_cast<int>(frameWidth * settings.scale);
+    int height = static_cast<int>(frameHeight * settings.scale);
     SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     if (window == nullptr) {
         *error = SdlError("SDL cannot make the window");
@@ -321,5 +506,5 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     }
     // Until the first frame comes, the window shows black rather than whatever was there.
     SDL_FillRect(scaled, nullptr, 0);
-    return std::make_unique<SdlWindow>(settings, window, scaled);
+    return std::make_unique<SdlWindow>(settings, std::move(composer), window, scaled);
 }

@@ -1,6 +1,7 @@
 // The window presenter: shows every presented frame of the device bitmap, scaled by a
-// whole factor, holds presented frames to a steady rate as a display's refresh would,
-// and turns the keyboard into the keypad. Built with SDL2 (SdlWindow.cpp) when the build
+// whole factor (inside the handset's picture when it has a skin), holds presented frames
+// to a steady rate as a display's refresh would, and turns the keyboard, and the mouse on
+// the skin's keys, into the keypad; a held key is drawn lit. Built with SDL2 (SdlWindow.cpp) when the build
 // finds it, otherwise NoWindow.cpp stands in and no window can be opened.
 #ifndef DEMO3D_HOST_WINDOW_H
 #define DEMO3D_HOST_WINDOW_H
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "Presenter.h"
+#include "Skin.h"
 #include "UserInput.h"
 
 struct WindowSettings {
@@ -17,6 +19,7 @@ struct WindowSettings {
     uint32_t height;
     uint32_t scale;   // whole factor, at least 1
     uint32_t fps;     // presented frames per second, at most
+    const Skin* skin = nullptr;  // the handset around the screen; null: the bare screen
 };
 
 class Window : public Presenter {
@@ -29,18 +32,23 @@ public:
     // False when this handset was built without a window backend.
     static bool Built();
     // Whether a window could be opened: a display is named (DISPLAY or WAYLAND_DISPLAY)
-    // and the backend can open it; otherwise why not.
+    // and the backend opens it with a video driver that shows windows (x11 or wayland,
+    // not SDL's offscreen or dummy ones); otherwise why not.
     static bool Available(std::string* why);
     // The lines of --help about the window's keys.
     static const char* KeysHelp();
     // The open window, or null with the reason in error.
     static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string* error);
 
-    // The next thing the person did, when there is one; Wait blocks until there is.
+    // The next thing the person did, when there is one; Wait blocks until there is, or
+    // for at most the time given (false then), so that the caller can look at its own
+    // reasons to stop.
     virtual bool Poll(UserEvent* event) = 0;
-    virtual void Wait(UserEvent* event) = 0;
+    virtual bool Wait(UserEvent* event, int patienceMs) = 0;
     // Shown in the title, so that a paused window says why nothing moves.
     virtual void ShowSuspended(bool suspended) = 0;
+    // The scene on show, for the title.
+    virtual void ShowScene(const std::string& scene) = 0;
 };
 
 #endif
