@@ -13,6 +13,7 @@
 class Bitmap;
 class Clock;
 class FailureInjection;
+class FileOpenLog;
 
 class TimerQueue {
 public:
@@ -53,6 +54,7 @@ public:
         Bitmap* deviceBitmap;
         std::string fileRoot;  // the folder the file manager serves
         const PlatformGlTable* glTable = nullptr;  // null: Mesa's functions themselves
+        FileOpenLog* fileLog = nullptr;  // where the files not served are said
     };
 
     Shell(ObjectCensus& census, Services services);

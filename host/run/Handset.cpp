@@ -1,6 +1,7 @@
 #include "Handset.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,6 +47,18 @@ RandomSource MakeRandom(const HandsetOptions& options)
     return options.seeded ? RandomSource(options.seed) : RandomSource();
 }
 
+// The applet's files come from the folder of the module's name as given: for a module
+// given through a symbolic link, the link's folder, not the folder of the file it leads
+// to. Where that may surprise, the line of a missing file says so.
+std::string FolderNote(const std::string& modulePath)
+{
+    struct stat info;
+    if (::lstat(modulePath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return std::string();
+    }
+    return " (the folder of the link " + modulePath + ", not of the module it leads to)";
+}
+
 }  // namespace
 
 Handset::Handset(HandsetOptions options_)
@@ -54,11 +67,12 @@ Handset::Handset(HandsetOptions options_)
       heap(failures),
       random(MakeRandom(options)),
       helpers(heap, random, clock),
+      fileLog(stderr, ModuleFolder(options.modulePath), FolderNote(options.modulePath)),
       statistics(options.stats),
       egl(census, failures, *this),
       deviceBitmap(census.Make<Bitmap>(failures, options.width, options.height)),
       shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, ModuleFolder(options.modulePath),
-                                               options.stats ? &GlAccounting::countingTable : nullptr}))
+                                               options.stats ? &GlAccounting::countingTable : nullptr, &fileLog}))
 {
     for (Refusal what : options.refusals) {
         failures.Refuse(what);
@@ -513,6 +527,11 @@ int Handset::Run()
     bool leftovers = ReportLeftovers();
     if (leftovers && options.strict && status == 0) {
         std::fprintf(stderr, "handset: --strict: the run left blocks or objects behind\n");
+        status = 1;
+    }
+    if (fileLog.Refusals() > 0 && options.strict && status == 0) {
+        std::fprintf(stderr, "handset: --strict: the handset refused %zu of the applet's file opens\n",
+                     fileLog.Refusals());
         status = 1;
     }
     for (Presenter* presenter : presenters) {

@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 #include "EglAdapter.h"
 #include "FailureInjection.h"
+#include "FileOpenLog.h"
 #include "Heap.h"
 #include "Helpers.h"
 #include "InterfaceObject.h"
@@ -82,6 +83,7 @@ private:
     Heap heap;
     RandomSource random;
     Helpers helpers;
+    FileOpenLog fileLog;
     ObjectCensus census;
     Statistics statistics;
     std::unique_ptr<PngSnapshots> snapshots;
