@@ -322,7 +322,7 @@ TEST(Info, NamesTheGlTheEglConfigAndTheBitmap)
 
 TEST(Info, SaysWhatTheUserChoseForMesa)
 {
-    HandsetResult given = RunHandset({DEMO3D_MODULE, "--headless", "--info", "--frames", "0", "--size", "60x80"},
+    HandsetResult given = RunHandset({DEMO3D_MODULE, "--headless", "--info", "--frames", "1", "--size", "60x80"},
                                      {{"LP_NUM_THREADS", "3"}, {"MALLOC_TRIM_THRESHOLD_", "131072"}});
     ASSERT_EQ(given.exitCode, 0) << given.err;
     EXPECT_TRUE(Contains(given.out, "Rasteriser threads: LP_NUM_THREADS=3 (LP_NUM_THREADS from the environment)\n"))
@@ -330,7 +330,7 @@ TEST(Info, SaysWhatTheUserChoseForMesa)
     EXPECT_TRUE(Contains(given.out, "Allocator thresholds: glibc's, as MALLOC_TRIM_THRESHOLD_ in the environment says\n"))
         << given.out;
     HandsetResult options =
-        RunHandset({DEMO3D_MODULE, "--headless", "--info", "--frames", "0", "--size", "60x80", "--render-threads", "2",
+        RunHandset({DEMO3D_MODULE, "--headless", "--info", "--frames", "1", "--size", "60x80", "--render-threads", "2",
                     "--allocator", "glibc"},
                    {{"LP_NUM_THREADS", "3"}});
     ASSERT_EQ(options.exitCode, 0) << options.err;
