@@ -37,8 +37,8 @@ struct AssetCase {
     const char* name;
     // Prepares the folders; returns the module path the handset is given.
     std::function<std::string(Folders&)> prepare;
-    const char* frames;  // a whole cycle (9585) shows the flag, and opens its asset, twice
-    int exitCode;        // with --strict
+    bool twice;    // round the playlist by the star key, back to the flag: its asset opened twice
+    int exitCode;  // with --strict
     // stderr, line by line; "@APP" stands for the module's folder, "@TOP" for the one above.
     std::vector<std::string> saying;
 };
@@ -61,7 +61,11 @@ TEST_P(AssetReport, TheHandsetSaysOnceWhyAnAssetWasNotServed)
 {
     Folders folders;
     const std::string module = GetParam().prepare(folders);
-    HandsetResult run = RunHandset({module, "--seed", "1", "--frames", GetParam().frames, "--strict"});
+    std::vector<std::string> args = {module, "--seed", "1", "--frames", "9", "--strict"};
+    if (GetParam().twice) {
+        args.insert(args.end(), {"--frames", "63", "--keys", "9:star,18:star,27:star,36:star,45:star"});
+    }
+    HandsetResult run = RunHandset(args);
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
     std::vector<std::string> expected;
     for (const std::string& line : GetParam().saying) {
@@ -76,15 +80,15 @@ const std::string kRefused = std::string("handset: the applet's file \"") + kAss
 INSTANTIATE_TEST_SUITE_P(
     Assets, AssetReport,
     ::testing::Values(
-        AssetCase{"there", [](Folders& f) { fs::copy_file(f.shipped, f.asset); return f.module; }, "9", 0, {}},
-        AssetCase{"missing", [](Folders& f) { return f.module; }, "9", 0, {kMissing + "@APP"}},
+        AssetCase{"there", [](Folders& f) { fs::copy_file(f.shipped, f.asset); return f.module; }, false, 0, {}},
+        AssetCase{"missing", [](Folders& f) { return f.module; }, false, 0, {kMissing + "@APP"}},
         AssetCase{"a_link_leading_out",
                   [](Folders& f) {
                       fs::copy_file(f.shipped, f.top.File(kAsset));
                       fs::create_symlink(f.top.File(kAsset), f.asset);
                       return f.module;
                   },
-                  "9585",
+                  true,
                   1,
                   {kRefused + "a link leading out of the module's folder",
                    "handset: --strict: the handset refused 2 of the applet's file opens"}},
@@ -93,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_directory(f.asset);
                       return f.module;
                   },
-                  "9",
+                  false,
                   1,
                   {kRefused + "not a regular file (a folder)",
                    "handset: --strict: the handset refused 1 of the applet's file opens"}},
@@ -105,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_symlink(f.module, f.top.File("linked.so"));
                       return f.top.File("linked.so");
                   },
-                  "9",
+                  false,
                   0,
                   {kMissing + "@TOP (the folder of the link @TOP/linked.so, not of the module it leads to)"}},
         AssetCase{"module_through_a_link_beside_the_asset",
@@ -114,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_symlink(f.module, f.top.File("linked.so"));
                       return f.top.File("linked.so");
                   },
-                  "9",
+                  false,
                   0,
                   {}}),
     [](const ::testing::TestParamInfo<AssetCase>& info) { return std::string(info.param.name); });
