@@ -12,6 +12,7 @@
 
 #include "ContactSheet.h"
 #include "Display.h"
+#include "GlInterface.h"
 #include "GraphicsInfo.h"
 #include "Interruption.h"
 #include "ProgressLine.h"
@@ -73,7 +74,8 @@ Handset::Handset(HandsetOptions options_)
       egl(census, failures, *this),
       deviceBitmap(census.Make<Bitmap>(failures, options.width, options.height)),
       shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, ModuleFolder(options.modulePath),
-                                               options.stats ? &GlAccounting::countingTable : nullptr, &fileLog}))
+                                               options.stats ? &GlAccounting::countingTable : &GlInterface::table,
+                                               &EglAdapter::table, &fileLog}))
 {
     for (Refusal what : options.refusals) {
         failures.Refuse(what);
