@@ -126,8 +126,10 @@ def run_page(port, fragment, profile):
         flags.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
     url = "http://127.0.0.1:%d/index.html#%s" % (port, fragment)
     # Virtual time runs out only once the page is idle; the run itself is bounded by frames.
+    # The console goes to stderr with the browser's own log.
     result = subprocess.run(["chromium", *flags, "--user-data-dir=" + profile, "--virtual-time-budget=100000000",
-                             "--dump-dom", url], capture_output=True, text=True, timeout=900)
+                             "--enable-logging=stderr", "--v=0", "--dump-dom", url],
+                            capture_output=True, text=True, timeout=900)
     dom = result.stdout
     title = re.search(r"<title>([^<]*)</title>", dom)
     shots = {}
@@ -220,6 +222,33 @@ def main():
         ok = left is not None and int(left.group(1)) > 0
         print("%s leaving the page: title %r" % ("ok  " if ok else "FAIL", title))
         passed, failed = (passed + 1, failed) if ok else (passed, failed + 1)
+
+        # Hiding the tab suspends the applet and showing it resumes, between batches, as
+        # the console says; the handset given the same suspend and resume at the same
+        # frames then shows the same frame afterwards.
+        frames = 60
+        server = serve(site)
+        title, shots, log = run_page(server.server_address[1], "seed=%d&frames=%d&clock=virtual&view=screen&hide=3000-6000"
+                                     "&shots=%d" % (SEED, frames, frames), os.path.join(work, "hide-profile"))
+        server.shutdown()
+        steps = re.findall(r"demo3d: frame (\d+): (suspend|resume)", log)
+        ok = title == "done frames=%d live_blocks=0" % frames and [s[1] for s in steps] == ["suspend", "resume"]
+        print("%s hiding the tab: title %r, console %s" % ("ok  " if ok else "FAIL", title,
+                                                          ", ".join("%s at frame %s" % (s[1], s[0]) for s in steps)))
+        passed, failed = (passed + 1, failed) if ok else (passed, failed + 1)
+        if ok and frames in shots:
+            reference = os.path.join(work, "hide-handset")
+            run_handset(handset, reference, frames, ",".join("%s:%s" % step for step in steps), 1, applet_dir)
+            width, height, page = shots[frames]
+            hw, hh, wanted = read_png(os.path.join(reference, "frame-%06d.png" % frames))
+            mean, share = difference(page, wanted, width, height)
+            ok = (hw, hh) == (width, height) and mean <= MEAN_LIMIT and share <= OFF_SHARE_LIMIT
+            print("%s hiding the tab, frame %d: mean abs diff %.3f, %.3f %% of pixels off by > %d" % (
+                "ok  " if ok else "FAIL", frames, mean, 100 * share, OFF_BY))
+            passed, failed = (passed + 1, failed) if ok else (passed, failed + 1)
+        elif ok:
+            print("FAIL hiding the tab: the page kept no shot of frame %d" % frames)
+            failed += 1
 
         # What the page shows with view=screen is the canvas alone at the top-left, at
         # device size: Chromium's own screenshot of it is the handset's last frame.

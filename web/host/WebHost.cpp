@@ -142,10 +142,12 @@ void WebHost::Deliver(const KeyScript::Step& step)
         SendEvent(PLATFORM_EVENT_KEY_RELEASE, step.code);
         break;
     case KeyScript::Action::Suspend:
-        SendEvent(PLATFORM_EVENT_APP_SUSPEND);
-        break;
     case KeyScript::Action::Resume:
-        SendEvent(PLATFORM_EVENT_APP_RESUME);
+        // In the handset's key-script words, so that a run can be replayed there.
+        std::printf("demo3d: frame %llu: %s\n", static_cast<unsigned long long>(presented),
+                    step.action == KeyScript::Action::Suspend ? "suspend" : "resume");
+        std::fflush(stdout);
+        SendEvent(step.action == KeyScript::Action::Suspend ? PLATFORM_EVENT_APP_SUSPEND : PLATFORM_EVENT_APP_RESUME);
         break;
     }
 }
@@ -297,6 +299,9 @@ int WebHost::Run()
     Page::Layout(kWidth, kHeight, options.screenOnly);
     if (options.leaveAfterMs > 0) {
         Page::LeaveAfter(options.leaveAfterMs);
+    }
+    if (options.hideUntilMs > 0) {
+        Page::HideBetween(options.hideFromMs, options.hideUntilMs);
     }
     int status = 0;
     if (!Start()) {

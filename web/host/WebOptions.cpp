@@ -127,6 +127,13 @@ bool WebOptions::Parse(const std::string& fragment, std::string* error)
             if (!ParseCount(value, &parsed.leaveAfterMs) || parsed.leaveAfterMs == 0 || parsed.leaveAfterMs > 86400000) {
                 return fail("leave: not a number of milliseconds up to a day: " + value);
             }
+        } else if (name == "hide") {
+            size_t dash = value.find('-');
+            if (dash == std::string::npos || !ParseCount(value.substr(0, dash), &parsed.hideFromMs) ||
+                !ParseCount(value.substr(dash + 1), &parsed.hideUntilMs) || parsed.hideUntilMs <= parsed.hideFromMs ||
+                parsed.hideUntilMs > 86400000) {
+                return fail("hide: FROM-UNTIL in milliseconds, FROM before UNTIL, within a day: " + value);
+            }
         } else if (name == "draw") {
             if (value != "shots" && value != "all") {
                 return fail("draw: shots or all, not " + value);

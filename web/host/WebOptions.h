@@ -8,6 +8,8 @@
 //   view=screen       only the canvas, at device size, at the page's top-left
 //   shots=F1,F2,...   (for tests) keep the pixels of these presented frames in the page
 //   leave=MS          (for tests) behave as if the person left the page after MS ms
+//   hide=MS-MS        (for tests) behave as if the tab were hidden from the first time
+//                     to the second
 //   draw=shots        (for tests) draw only the frames of shots: the others run with
 //                     every GL call but clearing and drawing, which nobody would see
 // Values may be percent-encoded. An unknown name or a bad value is an error that names it.
@@ -34,6 +36,8 @@ struct WebOptions {
     std::set<uint64_t> shots;
     bool drawShotsOnly = false;
     uint64_t leaveAfterMs = 0;  // 0: only when the person leaves
+    uint64_t hideFromMs = 0;    // hideUntilMs 0: only when the person hides the tab
+    uint64_t hideUntilMs = 0;
 
     // Reads a fragment (with or without its leading '#'); false with one line saying what
     // is wrong, and the options unchanged, when it does not read.

@@ -29,6 +29,10 @@ EM_JS(void, page_add_shot, (double frame, const uint8_t* rgba, int width, int he
     Module.demo3dPage.addShot(frame, HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
 EM_JS(double, page_now, (), { return performance.now(); });
+EM_JS(void, page_hide_between, (double from, double until), {
+    setTimeout(function() { Module.demo3dPage.visibility(true); }, from);
+    setTimeout(function() { Module.demo3dPage.visibility(false); }, until);
+});
 EM_JS(void, page_leave_after, (double ms), {
     setTimeout(function() { window.dispatchEvent(new PageTransitionEvent("pagehide", {persisted: false})); }, ms);
 });
@@ -90,5 +94,10 @@ void AddShot(uint64_t frame, const uint8_t* rgba, uint32_t width, uint32_t heigh
 double NowMs() { return page_now(); }
 
 void LeaveAfter(uint64_t ms) { page_leave_after(static_cast<double>(ms)); }
+
+void HideBetween(uint64_t fromMs, uint64_t untilMs)
+{
+    page_hide_between(static_cast<double>(fromMs), static_cast<double>(untilMs));
+}
 
 }  // namespace Page

@@ -52,6 +52,8 @@ void AddShot(uint64_t frame, const uint8_t* rgba, uint32_t width, uint32_t heigh
 double NowMs();
 // The page hears that it is being left (pagehide) after ms, as when the person goes.
 void LeaveAfter(uint64_t ms);
+// The page hears that the tab is hidden at fromMs and shown again at untilMs.
+void HideBetween(uint64_t fromMs, uint64_t untilMs);
 
 }  // namespace Page
 

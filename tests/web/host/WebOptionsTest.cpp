@@ -27,7 +27,7 @@ TEST(WebOptions, ATestRunsFragmentSetsEveryOption)
 {
     WebOptions options;
     std::string error;
-    ASSERT_TRUE(options.Parse("#seed=7&frames=9585&clock=virtual&pace=0&view=screen&draw=shots&shots=700,300&leave=2500", &error))
+    ASSERT_TRUE(options.Parse("#seed=7&frames=9585&clock=virtual&pace=0&view=screen&draw=shots&shots=700,300&leave=2500&hide=100-200", &error))
         << error;
     EXPECT_TRUE(options.seeded);
     EXPECT_EQ(options.seed, 7u);
@@ -38,6 +38,8 @@ TEST(WebOptions, ATestRunsFragmentSetsEveryOption)
     EXPECT_TRUE(options.drawShotsOnly);
     EXPECT_EQ(options.shots, (std::set<uint64_t>{300, 700}));
     EXPECT_EQ(options.leaveAfterMs, 2500u);
+    EXPECT_EQ(options.hideFromMs, 100u);
+    EXPECT_EQ(options.hideUntilMs, 200u);
 }
 
 TEST(WebOptions, KeysReadAsTheHandsetsScriptPercentEncodedOrNot)
@@ -89,6 +91,9 @@ const BadFragment kBadFragments[] = {
     {"EmptyShot", "shots=1,,2", "shots"},
     {"ShotZero", "shots=0", "shots"},
     {"LeaveNever", "leave=0", "leave"},
+    {"HideWithoutEnd", "hide=100", "hide"},
+    {"HideEndingBeforeItStarts", "hide=200-100", "hide"},
+    {"HideNotANumber", "hide=a-b", "hide"},
     {"LeaveAfterMoreThanADay", "leave=86400001", "leave"},
 };
 

@@ -86,9 +86,8 @@ Module.demo3dPage = (function () {
   };
   window.addEventListener("keydown", key(KIND.keyDown));
   window.addEventListener("keyup", key(KIND.keyUp));
-  document.addEventListener("visibilitychange", function () {
-    page.push({kind: document.hidden ? KIND.hidden : KIND.shown});
-  });
+  page.visibility = function (hidden) { page.push({kind: hidden ? KIND.hidden : KIND.shown}); };
+  document.addEventListener("visibilitychange", function () { page.visibility(document.hidden); });
   // The page going away stops the applet there and then: the run finishes its batch
   // without waiting for the display, then sends the stop event and lets everything go.
   window.addEventListener("pagehide", function () {
