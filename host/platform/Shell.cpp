@@ -123,7 +123,7 @@ int Shell::CreateInstance(PlatformClassId classId, void** out)
             if (failures.Refuses(Refusal::FileManager)) {
                 return PLATFORM_NO_CLASS;
             }
-            FileManager* manager = census.Make<FileManager>(services.fileRoot);
+            FileManager* manager = census.Make<FileManager>(services.fileRoot, services.fileLog);
             if (!manager->Usable()) {
                 manager->Release();
                 failures.Note("the handset could not open the module's folder " + services.fileRoot);

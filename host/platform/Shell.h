@@ -13,6 +13,7 @@
 class Bitmap;
 class Clock;
 class FailureInjection;
+class FileOpenLog;
 
 class TimerQueue {
 public:
@@ -57,6 +58,7 @@ public:
         std::string fileRoot;  // the folder the file manager serves
         const PlatformGlTable* glTable;    // what the GL interface's entries are
         const PlatformEglTable* eglTable;  // and the EGL interface's
+        FileOpenLog* fileLog = nullptr;    // where the files not served are said
     };
 
     Shell(ObjectCensus& census, Services services);
