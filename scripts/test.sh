@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in two configurations:
 # g++ with warnings as errors, and clang with AddressSanitizer + UndefinedBehaviorSanitizer;
-# between them, the WebGL library's tests in headless Chromium against the g++ build's Mesa.
+# between them, the WebGL library's tests in headless Chromium against the g++ build's Mesa;
+# last, the web page (emscripten) against the handset, in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,9 +15,13 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== WebGL library in headless Chromium against Mesa"
-scripts/test-web.sh build build-web
+scripts/test-web.sh build build-web-gles1
 
 echo "== clang build with ASan + UBSan"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO3D_WERROR=ON -DDEMO3D_SANITIZE=ON
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+echo "== web page (emscripten) against the handset, in headless Chromium"
+DEMO3D_WERROR=1 scripts/build-web.sh
+python3 tests/web/web_test.py build/handset build-web
