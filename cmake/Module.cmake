@@ -53,3 +53,15 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/assets/american_flag.tga)
         COMMAND ${CMAKE_COMMAND} -E copy_if_different
             ${CMAKE_SOURCE_DIR}/assets/american_flag.tga ${DEMO3D_APPLET_DIR}/american_flag.tga)
 endif()
+
+# The spring physics: some 30 rope steps a frame of 64-bit products and divisions. Thumb
+# code on ARMv5 has no long multiply (each product is a library call) and no conditional
+# execution; ARM code has both, so these units are built as ARM code on any ARM target.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+    set_source_files_properties(
+        ${CMAKE_SOURCE_DIR}/src/FixedMath.cpp
+        ${CMAKE_SOURCE_DIR}/src/ParticleSystem.cpp
+        ${CMAKE_SOURCE_DIR}/src/SpringSystem.cpp
+        TARGET_DIRECTORY demo3d_applet_objects
+        PROPERTIES COMPILE_OPTIONS -marm)
+endif()

@@ -4,6 +4,15 @@
 
 #include "FixedMath.h"
 
+namespace {
+
+Vector3 DivideByRootLength(const Vector3& v, Fixed length)
+{
+    return {FixedDivByRootLength(v.x, length), FixedDivByRootLength(v.y, length), FixedDivByRootLength(v.z, length)};
+}
+
+}  // namespace
+
 void Spring::Apply()
 {
     Vector3 d = first->position - second->position;
@@ -14,7 +23,9 @@ void Spring::Apply()
     if (lengthSquared != 0 && lengthSquared != FixedMul(restLength, restLength)) {
         Fixed length = xxgluSqrtFx(lengthSquared);
         if (length != 0) {
-            f += ((d / length) * WrapSub(length, restLength)) * WrapNeg(stiffness);
+            // A 64-bit target's one division instruction is faster than the narrow one.
+            const Vector3 direction = kWideDivisionIsNative ? d / length : DivideByRootLength(d, length);
+            f += (direction * WrapSub(length, restLength)) * WrapNeg(stiffness);
         }
     }
     // The whole relative velocity is damped, not only its part along the spring.
