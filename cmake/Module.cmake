@@ -1,18 +1,23 @@
 # The applet module demo3d.so and the object libraries the tests and benchmarks share.
 
+# What the module and the handset share, and nothing else: the contract header and the
+# GL and EGL function lists.
+add_library(demo3d_contract INTERFACE)
+target_include_directories(demo3d_contract INTERFACE ${CMAKE_SOURCE_DIR}/contract)
+
 # The exported entry points: on x86-64 written out in assembly, elsewhere in C++ built
 # optimised and uninstrumented in every configuration, so that each stays a tail call
 # into the platform's table.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
     enable_language(ASM)
-    set(DEMO3D_ENTRY_POINT_SOURCES ${CMAKE_SOURCE_DIR}/platform/GraphicsEntryPoints_x86_64.S)
+    set(DEMO3D_ENTRY_POINT_SOURCES ${CMAKE_SOURCE_DIR}/src/glue/GraphicsEntryPoints_x86_64.S)
 else()
     set(DEMO3D_ENTRY_POINT_SOURCES
-        ${CMAKE_SOURCE_DIR}/platform/portable/GlEntryPoints.cpp
-        ${CMAKE_SOURCE_DIR}/platform/portable/EglEntryPoints.cpp)
+        ${CMAKE_SOURCE_DIR}/src/glue/portable/GlEntryPoints.cpp
+        ${CMAKE_SOURCE_DIR}/src/glue/portable/EglEntryPoints.cpp)
 endif()
 add_library(demo3d_entry_points OBJECT ${DEMO3D_ENTRY_POINT_SOURCES})
-target_include_directories(demo3d_entry_points PUBLIC ${CMAKE_SOURCE_DIR}/platform)
+target_include_directories(demo3d_entry_points PUBLIC ${CMAKE_SOURCE_DIR}/contract ${CMAKE_SOURCE_DIR}/src/glue)
 set_target_properties(demo3d_entry_points PROPERTIES CXX_VISIBILITY_PRESET hidden)
 target_compile_options(demo3d_entry_points PRIVATE
     -O2 -fno-stack-protector -fomit-frame-pointer -fno-sanitize=all
@@ -21,10 +26,10 @@ target_compile_options(demo3d_entry_points PRIVATE
 
 file(GLOB DEMO3D_APPLET_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/*.cpp
-    ${CMAKE_SOURCE_DIR}/platform/*.cpp)
+    ${CMAKE_SOURCE_DIR}/src/glue/*.cpp)
 
 add_library(demo3d_applet_objects OBJECT ${DEMO3D_APPLET_SOURCES})
-target_include_directories(demo3d_applet_objects PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)
+target_include_directories(demo3d_applet_objects PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/glue ${CMAKE_SOURCE_DIR}/contract)
 set_target_properties(demo3d_applet_objects PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_compile_options(demo3d_applet_objects PRIVATE -fno-exceptions)
 
@@ -32,7 +37,7 @@ target_compile_options(demo3d_applet_objects PRIVATE -fno-exceptions)
 # the tests supply the platform.
 add_library(demo3d_applet_static STATIC
     $<TARGET_OBJECTS:demo3d_applet_objects> $<TARGET_OBJECTS:demo3d_entry_points>)
-target_include_directories(demo3d_applet_static PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)
+target_include_directories(demo3d_applet_static PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/glue ${CMAKE_SOURCE_DIR}/contract)
 
 set(DEMO3D_APPLET_DIR ${CMAKE_BINARY_DIR}/applet)
 add_library(demo3d MODULE $<TARGET_OBJECTS:demo3d_applet_objects> $<TARGET_OBJECTS:demo3d_entry_points>)
@@ -41,9 +46,9 @@ set_target_properties(demo3d PROPERTIES
     OUTPUT_NAME demo3d
     SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${DEMO3D_APPLET_DIR}
-    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/exports.map)
+    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/glue/exports.map)
 target_link_options(demo3d PRIVATE
-    -Wl,--version-script=${CMAKE_SOURCE_DIR}/platform/exports.map
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/src/glue/exports.map
     -Wl,-Bsymbolic
     $<$<NOT:$<BOOL:${DEMO3D_SANITIZE}>>:-Wl,--no-undefined>)
 

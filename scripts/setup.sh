@@ -1,33 +1,76 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing demo3d need, when any
-# is missing. As root it uses apt-get directly, otherwise sudo when available.
+# is missing: one line per step on the terminal, the package manager's own output in a
+# log file, whose tail is shown only when a step fails. Packages already installed are
+# left as they are; when a new package needs a newer version of an installed one, the
+# step says which. As root it uses apt-get directly, otherwise sudo when available.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(
-    build-essential cmake clang lld binutils python3
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libegl-dev libgles-dev libegl1 libgles1 libegl-mesa0 libgl1-mesa-dri
-    libpng-dev libcli11-dev libsdl2-dev libfixmath-dev
-    xvfb xdotool ffmpeg imagemagick
+# step name | packages
+steps=(
+    "compilers and build tools|build-essential cmake clang lld binutils python3"
+    "test and benchmark libraries|googletest libgtest-dev libgmock-dev libbenchmark-dev libfixmath-dev"
+    "Mesa's EGL and OpenGL ES 1|libegl-dev libgles-dev libegl1 libgles1 libegl-mesa0 libgl1-mesa-dri"
+    "the handset's libraries|libpng-dev libcli11-dev libsdl2-dev"
+    "window, recording and screen-grab tools|xvfb xdotool ffmpeg imagemagick"
 )
 
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+log=${DEMO3D_SETUP_LOG:-build/setup.log}
+mkdir -p "$(dirname "$log")"
 
-echo "Installing: ${missing[*]}"
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
 if [ "$(id -u)" -eq 0 ]; then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    as_root=()
 elif command -v sudo >/dev/null 2>&1; then
-    sudo apt-get update -qq
-    sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    as_root=(sudo)
 else
-    echo "Missing packages and no way to install them: ${missing[*]}" >&2
-    echo "Install them with apt-get as root, then run this again." >&2
-    exit 1
+    as_root=(none)
 fi
+
+# Runs a package-manager command with its output in the log; on failure shows the
+# log's tail and stops.
+logged() {
+    local what=$1
+    shift
+    echo "== $what" >>"$log"
+    if ! "$@" >>"$log" 2>&1; then
+        echo "setup: $what failed; the end of $log:" >&2
+        tail -n 25 "$log" >&2
+        exit 1
+    fi
+}
+
+updated=0
+for step in "${steps[@]}"; do
+    name=${step%%|*}
+    missing=()
+    for package in ${step#*|}; do
+        installed "$package" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && continue
+
+    if [ "${as_root[0]:-}" = none ]; then
+        echo "setup: missing ${missing[*]} ($name), and no way to install them." >&2
+        echo "Install them with apt-get as root, then run this again." >&2
+        exit 1
+    fi
+    if [ $updated -eq 0 ]; then
+        : >"$log"
+        echo "setup: reading Debian's package lists (log: $log)"
+        logged "apt-get update" "${as_root[@]}" apt-get update
+        updated=1
+    fi
+    echo "setup: installing $name: ${missing[*]}"
+    # Installed packages that the new ones need in a newer version: apt-get upgrades
+    # them whatever --no-upgrade says (that flag covers the packages named here only).
+    upgrades=$(LC_ALL=C "${as_root[@]}" apt-get install -s --no-upgrade "${missing[@]}" 2>>"$log" |
+        sed -n 's/^Inst \([^ ]*\) \[.*/\1/p' | tr '\n' ' ')
+    [ -n "$upgrades" ] && echo "setup:   this upgrades ${upgrades% } (needed by the new packages)"
+    logged "install ${missing[*]}" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-upgrade "${missing[@]}"
+done
+exit 0

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "CommandLine.h"
 #include "HandsetRun.h"
 #include "PlaylistClock.h"
@@ -90,7 +91,10 @@ TEST_P(HandsetFailingAllocationTest, EveryPlatformAllocationOfAStartMayFail)
     EXPECT_GE(made, 165) << "the sweep never ran past the start's allocations";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shares, HandsetFailingAllocationTest, ::testing::Range(0, kSweepShares));
+INSTANTIATE_TEST_SUITE_P(Shares, HandsetFailingAllocationTest, ::testing::Range(0, kSweepShares),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "share_" + std::to_string(info.param + 1) + "_of_" + std::to_string(kSweepShares);
+                         });
 
 // The second visit of the flag, at the end of a cycle, loads the image and builds the
 // grid again: its first block (the pixels), the grid's column array, a point.
@@ -108,6 +112,7 @@ TEST_P(HandsetSecondFlagVisitTest, AFailingBlockOfTheSecondVisitLeavesNothing)
     ExpectCleanEnd(run, "--fail-alloc " + n);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, HandsetSecondFlagVisitTest, ::testing::Values(1, 2, 90));
+INSTANTIATE_TEST_SUITE_P(Blocks, HandsetSecondFlagVisitTest, ::testing::Values(1, 2, 90),
+                         [](const ::testing::TestParamInfo<int>& info) { return "block_" + std::to_string(info.param); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CaseName.h"
 #include "HandsetRun.h"
 
 namespace {
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, HandsetStats,
                          ::testing::Values(StatsCase{{}, 9585, 16}, StatsCase{{"--frames", "1"}, 9, 16},
                                            StatsCase{{"--frames", "45"}, 45, 16},
                                            StatsCase{{"--frames", "50", "--frame-ms", "10"}, 54, 10},
-                                           StatsCase{{"--frames", "20", "--frame-ms", "0"}, 27, 0}));
+                                           StatsCase{{"--frames", "20", "--frame-ms", "0"}, 27, 0}),
+                         [](const ::testing::TestParamInfo<StatsCase>& info) { return ArgumentsName(info.param.args); });
 
 TEST(HandsetRun, ScriptedStepsArriveBetweenBatchesOnceTheirFrameIsReached)
 {
@@ -180,7 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{DEMO3D_MODULE, "--size", "0x320"}, "--size"},
                       UsageCase{{DEMO3D_MODULE, "--clock", "fast"}, "--clock"},
                       UsageCase{{DEMO3D_MODULE, "--refuse", "coffee"}, "--refuse"},
-                      UsageCase{{DEMO3D_MODULE, "extra-argument"}, "extra-argument"}));
+                      UsageCase{{DEMO3D_MODULE, "extra-argument"}, "extra-argument"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) {
+        return ArgumentsName(info.param.args, {{DEMO3D_MODULE, "module"}, {DEMO3D_APPLET_DIR, "applet_dir"}});
+    });
 
 TEST(HandsetRun, AFileThatIsNoModuleExitsOneWithTheReason)
 {
@@ -223,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"egl-configs", "the handset offered no EGL configuration"},
                       RefusalCase{"egl-window-surface", "the handset refused the EGL window surface"},
                       RefusalCase{"egl-context", "the handset refused the EGL context"},
-                      RefusalCase{"egl-make-current", "the handset refused to make the EGL context current"}));
+                      RefusalCase{"egl-make-current", "the handset refused to make the EGL context current"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return CaseName(info.param.refuse); });
 
 TEST(HandsetRun, TheFirstRefusalIsTheReasonGiven)
 {

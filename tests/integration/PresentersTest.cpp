@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 
+#include "CaseName.h"
 #include "HandsetRun.h"
 #include "ToolRun.h"
 
@@ -380,7 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--scale", "0"}, "--scale"},
                       UsageCase{{"--scale", "17"}, "--scale"},
                       UsageCase{{"--fps", "0"}, "--fps"},
-                      UsageCase{{"--fps", "1001"}, "--fps"}));
+                      UsageCase{{"--fps", "1001"}, "--fps"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return ArgumentsName(info.param.args); });
 
 TEST(Display, WindowWithoutADisplayFailsAndSaysWhy)
 {

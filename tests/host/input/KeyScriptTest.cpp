@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "CaseName.h"
 #include "HandsetRun.h"
 #include "KeyScript.h"
 #include "PlatformContract.h"
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodScript{"300:left,20:up,20:down",
                    {{20, Action::Key, PLATFORM_KEY_UP},
                     {20, Action::Key, PLATFORM_KEY_DOWN},
-                    {300, Action::Key, PLATFORM_KEY_LEFT}}}));
+                    {300, Action::Key, PLATFORM_KEY_LEFT}}}),
+    [](const ::testing::TestParamInfo<GoodScript>& info) { return CaseName(info.param.text); });
 
 struct BadScript {
     const char* text;
@@ -101,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, KeyScriptBad,
                                            BadScript{"1:-resume", "only keys are pressed or released"},
                                            BadScript{"1:+", "unknown key"},
                                            BadScript{"1:+-up", "unknown key"},
-                                           BadScript{"1:up,\n", "empty entry 2"}));
+                                           BadScript{"1:up,\n", "empty entry 2"}),
+                         [](const ::testing::TestParamInfo<BadScript>& info) {
+                             return CaseName({info.param.text, info.param.saying});
+                         });
 
 // What --save-keys writes reads back as the very same steps.
 TEST(KeyScriptFormat, ReadsBackAsTheSameSteps)

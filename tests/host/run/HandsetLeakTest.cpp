@@ -1,5 +1,5 @@
 // The handset's report of what an applet left behind, with a module that misbehaves on
-// purpose (tests/host/modules).
+// purpose (tests/host/run/modules).
 #include <gtest/gtest.h>
 
 #include "HandsetRun.h"
