@@ -5,12 +5,16 @@
 add_library(demo3d_contract INTERFACE)
 target_include_directories(demo3d_contract INTERFACE ${CMAKE_SOURCE_DIR}/contract)
 
-# The exported entry points: on x86-64 written out in assembly, elsewhere in C++ built
-# optimised and uninstrumented in every configuration, so that each stays a tail call
-# into the platform's table.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
+# The exported entry points: on x86-64 and 32-bit ARM written out in assembly, elsewhere
+# in C++ built optimised and uninstrumented in every configuration, so that each stays a
+# tail call into the platform's table. The pointer size tells a 32-bit build on an
+# x86-64 machine (-m32) from a 64-bit one.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64" AND CMAKE_SIZEOF_VOID_P EQUAL 8)
     enable_language(ASM)
     set(DEMO3D_ENTRY_POINT_SOURCES ${CMAKE_SOURCE_DIR}/src/glue/GraphicsEntryPoints_x86_64.S)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    enable_language(ASM)
+    set(DEMO3D_ENTRY_POINT_SOURCES ${CMAKE_SOURCE_DIR}/src/glue/GraphicsEntryPoints_arm.S)
 else()
     set(DEMO3D_ENTRY_POINT_SOURCES
         ${CMAKE_SOURCE_DIR}/src/glue/portable/GlEntryPoints.cpp
