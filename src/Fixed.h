@@ -70,15 +70,4 @@ constexpr Fixed FixedDiv(Fixed a, Fixed b)
     }
 }
 
-// FixedDiv(a, length) for a positive length whose low 8 bits are zero, as xxgluSqrtFx
-// makes them (the root shifted left by 8): a * 65536 / (root * 256) is a * 256 / root,
-// one 32-bit division while a * 256 fits in 32 bits.
-constexpr Fixed FixedDivByRootLength(Fixed a, Fixed length)
-{
-    if ((length & 0xFF) == 0 && a >= -0x800000 && a < 0x800000) {
-        return (a * 256) / (length >> 8);
-    }
-    return FixedDiv(a, length);
-}
-
 #endif

@@ -2,16 +2,8 @@
 
 #include <new>
 
+#include "FixedDivisor.h"
 #include "FixedMath.h"
-
-namespace {
-
-Vector3 DivideByRootLength(const Vector3& v, Fixed length)
-{
-    return {FixedDivByRootLength(v.x, length), FixedDivByRootLength(v.y, length), FixedDivByRootLength(v.z, length)};
-}
-
-}  // namespace
 
 void Spring::Apply()
 {
@@ -24,7 +16,7 @@ void Spring::Apply()
         Fixed length = xxgluSqrtFx(lengthSquared);
         if (length != 0) {
             // A 64-bit target's one division instruction is faster than the narrow one.
-            const Vector3 direction = kWideDivisionIsNative ? d / length : DivideByRootLength(d, length);
+            const Vector3 direction = kWideDivisionIsNative ? d / length : RootLengthDivisor(length).Divide(d);
             f += (direction * WrapSub(length, restLength)) * WrapNeg(stiffness);
         }
     }

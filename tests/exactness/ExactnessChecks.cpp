@@ -172,10 +172,10 @@ Outcome CompareDivisionPairs(uint32_t seed, uint64_t count)
         // A length as the square root makes it: positive, low 8 bits zero.
         const int32_t length = static_cast<int32_t>(Magnitude(b) & 0x7FFFFF00u);
         if (length != 0) {
-            const int32_t byRoot = FixedDivByRootLength(a, length);
+            const int32_t byRoot = RootLengthDivisor(length).Divide(a);
             const int32_t expectedByRoot = unchanged::Div(a, length);
             Record(outcome, byRoot == expectedByRoot,
-                   byRoot == expectedByRoot ? "" : Describe("FixedDivByRootLength", a, length, byRoot, expectedByRoot));
+                   byRoot == expectedByRoot ? "" : Describe("RootLengthDivisor", a, length, byRoot, expectedByRoot));
         }
     }
     return outcome;

@@ -22,8 +22,9 @@ struct Outcome {
 Outcome CompareSquareRoots(uint32_t first, uint32_t last);
 
 // count random dividend and divisor pairs, their magnitudes spread over every bit length:
-// FixedDiv, FixedDivNarrow, FixedDivisor and (for the divisor with its low 8 bits cleared)
-// FixedDivByRootLength against the unchanged 64-bit division.
+// FixedDiv, FixedDivNarrow, FixedDivisor and (for the divisor's magnitude with its low 8
+// bits cleared, a length as the square root makes it) RootLengthDivisor against the
+// unchanged 64-bit division.
 Outcome CompareDivisionPairs(uint32_t seed, uint64_t count);
 
 // FixedDivisor(divisor) against the unchanged division for every dividend from first to

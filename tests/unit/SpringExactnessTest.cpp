@@ -21,6 +21,15 @@ void PrintTo(const ExactnessCase& c, std::ostream* os) { *os << c.name; }
 const ExactnessCase kCases[] = {
     {"SquareRootOfSmallValues", [] { return exactness::CompareSquareRoots(0, 0xFFFFF); }},
     {"SquareRootOfTheLargestValues", [] { return exactness::CompareSquareRoots(0x7FF00000, 0x7FFFFFFF); }},
+    {"SquareRootAroundEveryPowerOfFour",
+     [] {
+         // The unrolled root starts at x's highest bit pair: every starting step.
+         exactness::Outcome outcome;
+         for (uint32_t power = 4; power != 0 && power <= 0x40000000u; power <<= 2) {
+             outcome.Add(exactness::CompareSquareRoots(power - 3000 > power ? 0 : power - 3000, power + 3000));
+         }
+         return outcome;
+     }},
     {"SquareRootOfNegatives", [] { return exactness::CompareSquareRoots(0x80000000u, 0x8000FFFFu); }},
     {"RandomDivisionPairs", [] { return exactness::CompareDivisionPairs(15, 200000); }},
     {"SceneMassOverSmallDividends", [] { return exactness::CompareDivisorOverDividends(0xCCC, 0xFFF80000u, 0x7FFFF); }},
