@@ -14,6 +14,7 @@ steps=(
     "Mesa's EGL and OpenGL ES 1|libegl-dev libgles-dev libegl1 libgles1 libegl-mesa0 libgl1-mesa-dri"
     "the handset's libraries|libpng-dev libcli11-dev libsdl2-dev"
     "window, recording and screen-grab tools|xvfb xdotool ffmpeg imagemagick"
+    "32-bit ARM and i686 cross compilers, qemu-user, callgrind|g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-i686-linux-gnu qemu-user valgrind"
 )
 
 log=${DEMO3D_SETUP_LOG:-build/setup.log}
