@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "Display.h"
+#include "WholeFile.h"
 
 PngSnapshots::PngSnapshots(std::string folder_, uint64_t every_) : folder(std::move(folder_)), every(every_ == 0 ? 1 : every_)
 {
@@ -39,17 +40,22 @@ bool PngSnapshots::WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t 
 {
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     Bitmap::Rgb565ToRgb8(pixels, rgb.data(), static_cast<size_t>(width) * height);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-        *error = image.message;
-        png_image_free(&image);
-        return false;
-    }
-    return true;
+    return WholeFile::Write(
+        path,
+        [&](std::FILE* stream, std::string* why) {
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            image.width = width;
+            image.height = height;
+            image.format = PNG_FORMAT_RGB;
+            if (!png_image_write_to_stdio(&image, stream, 0, rgb.data(), 0, nullptr)) {
+                *why = image.message;
+                png_image_free(&image);
+                return false;
+            }
+            return true;
+        },
+        error);
 }
 
 bool PngSnapshots::Write(const Bitmap& bitmap, const std::string& path, std::string* error)

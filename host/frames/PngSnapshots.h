@@ -1,6 +1,8 @@
-// Writes every N-th presented frame as DIR/frame-NNNNNN.png (8-bit RGB). The frame path
-// only copies the bitmap's pixels; a writer thread converts and encodes them, a few
-// frames at most behind (a full queue makes the frame path wait, so memory stays bounded).
+// Writes every N-th presented frame as DIR/frame-NNNNNN.png (8-bit RGB), each file whole
+// or not at all, so that a run cut short or another run in the folder leaves no part of
+// one under its name. The frame path only copies the bitmap's pixels; a writer thread
+// converts and encodes them, a few frames at most behind (a full queue makes the frame
+// path wait, so memory stays bounded).
 #ifndef DEMO3D_HOST_PNG_SNAPSHOTS_H
 #define DEMO3D_HOST_PNG_SNAPSHOTS_H
 
@@ -35,7 +37,8 @@ public:
     uint64_t Written() const { return written.load(); }
 
     static std::string FileName(uint64_t frame);
-    // Writes the bitmap as an 8-bit RGB PNG file; false with the reason in error.
+    // Writes the bitmap as an 8-bit RGB PNG file, whole or not at all (WholeFile); false
+    // with the reason in error.
     static bool Write(const Bitmap& bitmap, const std::string& path, std::string* error);
     // The same for RGB565 pixels, rows top-down.
     static bool WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t height, const std::string& path,

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "AbruptEnd.h"
 #include "Display.h"
 
 extern char** environ;
@@ -96,6 +97,7 @@ std::vector<std::string> VideoRecorder::Arguments(const std::string& path, Forma
 
 VideoRecorder::VideoRecorder(std::string path_, Format format_, uint32_t width_, uint32_t height_, uint32_t frameMs_)
     : path(std::move(path_)),
+      output(path),
       format(format_),
       width(width_),
       height(height_),
@@ -114,13 +116,20 @@ bool VideoRecorder::Start()
         failed = true;
         return false;
     }
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "handset: cannot record %s: no pipe to ffmpeg: %s\n", path.c_str(), std::strerror(errno));
+    std::string error;
+    if (!output.Open(&error)) {
+        std::fprintf(stderr, "handset: cannot record %s: %s\n", path.c_str(), error.c_str());
         failed = true;
         return false;
     }
-    std::vector<std::string> args = Arguments(path, format, width, height, frameMs);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "handset: cannot record %s: no pipe to ffmpeg: %s\n", path.c_str(), std::strerror(errno));
+        output.Abandon();
+        failed = true;
+        return false;
+    }
+    std::vector<std::string> args = Arguments(output.TemporaryPath(), format, width, height, frameMs);
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -138,7 +147,8 @@ bool VideoRecorder::Start()
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     int result = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
@@ -147,9 +157,11 @@ bool VideoRecorder::Start()
         close(ends[1]);
         child = -1;
         std::fprintf(stderr, "handset: cannot start %s: %s\n", program.c_str(), std::strerror(result));
+        output.Abandon();
         failed = true;
         return false;
     }
+    childSlot = AbruptEnd::KeepChild(child);
     toFfmpeg = ends[1];
     // A write to an ffmpeg that has gone is reported as a failed write, not a signal
     // that ends the handset.
@@ -205,25 +217,36 @@ void VideoRecorder::Finish()
     if (child < 0) {
         return;
     }
+    // Told that the input has ended, ffmpeg finishes the file on its own now; an abrupt
+    // end removes the file rather than waiting for it.
+    AbruptEnd::ForgetChild(childSlot);
+    childSlot = -1;
     int status = 0;
     pid_t waited;
     do {
         waited = waitpid(child, &status, 0);
     } while (waited < 0 && errno == EINTR);
     child = -1;
+    std::string error;
     if (waited < 0) {
         std::fprintf(stderr, "handset: cannot wait for ffmpeg: %s\n", std::strerror(errno));
         failed = true;
     } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "handset: ffmpeg failed with exit status %d; %s is not a complete recording\n",
+        std::fprintf(stderr, "handset: ffmpeg failed with exit status %d; no recording written to %s\n",
                      WEXITSTATUS(status), path.c_str());
         failed = true;
     } else if (WIFSIGNALED(status)) {
-        std::fprintf(stderr, "handset: ffmpeg was ended by signal %d; %s is not a complete recording\n",
+        std::fprintf(stderr, "handset: ffmpeg was ended by signal %d; no recording written to %s\n",
                      WTERMSIG(status), path.c_str());
+        failed = true;
+    } else if (!failed && !output.Commit(&error)) {
+        std::fprintf(stderr, "handset: cannot put the recording in place as %s: %s\n", path.c_str(), error.c_str());
         failed = true;
     } else if (!failed) {
         std::fprintf(stderr, "handset: %llu frames recorded to %s\n", static_cast<unsigned long long>(frames),
                      path.c_str());
+    }
+    if (failed) {
+        output.Abandon();
     }
 }

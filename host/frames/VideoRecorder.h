@@ -2,8 +2,11 @@
 // clock's frame rate, to be encoded into an .mp4 (H.264) or .webm (VP9) file. ffmpeg is
 // found on PATH and started directly, with its arguments as an array (no shell), the
 // file named with ffmpeg's file: prefix so that no name reads as an option or another
-// protocol. At the end the pipe is closed and ffmpeg waited for; a failed ffmpeg fails
-// the run.
+// protocol. ffmpeg writes a temporary file beside the recording (WholeFile), which takes
+// the recording's name once ffmpeg has finished it; it runs in a process group of its own,
+// so that Ctrl-C at the terminal reaches only the handset, which then finishes the
+// recording. At the end the pipe is closed and ffmpeg waited for; a failed ffmpeg fails
+// the run and leaves no file.
 #ifndef DEMO3D_HOST_VIDEO_RECORDER_H
 #define DEMO3D_HOST_VIDEO_RECORDER_H
 
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "Presenter.h"
+#include "WholeFile.h"
 
 class VideoRecorder : public Presenter {
 public:
@@ -44,11 +48,13 @@ private:
     bool WriteAll(const uint8_t* data, size_t size);
 
     std::string path;
+    WholeFile output;
     Format format;
     uint32_t width;
     uint32_t height;
     uint32_t frameMs;
     pid_t child = -1;
+    int childSlot = -1;  // in AbruptEnd
     int toFfmpeg = -1;  // the pipe's write end
     std::vector<uint8_t> frameBytes;
     uint64_t frames = 0;

@@ -107,6 +107,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         ->check(WholeNumber(0, UINT64_MAX));
     app.add_flag("--window", window, "show the frames in a window (the default when a display can be opened)");
     app.add_flag("--headless", headless, "no window, even when a display could be opened");
+    app.add_flag("--probe-window", options->probeWindow,
+                 "run nothing; exit 0 when a window can be opened here, 1 when not (why on stderr); only a display "
+                 "that SDL opens with its x11 or wayland driver counts");
     app.add_option("--scale", options->scale, "window: each bitmap pixel as NxN (default 2)")
         ->check(WholeNumber(1, Window::kLargestScale));
     app.add_option("--fps", options->fps, "window: at most N presented frames per second (default 60)")
@@ -142,7 +145,12 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
-    app.footer(std::string("\n") + Window::KeysHelp());
+    app.footer("\nEvery output is checked before the module is loaded: its folder must take new files, and no output\n"
+               "may be the module, a file of the module's folder, the --keys @FILE script or another output.\n"
+               "Each file is written under a temporary name beside it and renamed when complete. The first Ctrl-C\n"
+               "or SIGTERM ends the run after the current batch with what is queued written (exit 130 or 143),\n"
+               "a second ends it at once.\n\n" +
+               std::string(Window::KeysHelp()));
 
     try {
         app.parse(argc, argv);
@@ -175,7 +183,17 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
             options->clock == ClockMode::Virtual && options->frameMs > 0 ? options->frameMs
                                                                          : HandsetOptions::kDefaultFrameMs);
     }
+    // An empty name is no "none": it would be found out only when the first file is
+    // written, if at all.
+    for (const char* name : {"--shots", "--record", "--contact-sheet", "--save-keys"}) {
+        if (app.count(name) > 0 && app[name]->as<std::string>().empty()) {
+            return UsageError(std::string(name) + " needs a name, and it is empty");
+        }
+    }
     std::string problem;
+    if (!keys.empty() && keys[0] == '@') {
+        options->keysFile = keys.substr(1);
+    }
     bool keysRead = !keys.empty() && keys[0] == '@' ? options->keys.Load(keys.substr(1), &problem)
                                                      : options->keys.Parse(keys, &problem);
     if (!keysRead) {
@@ -240,3 +258,13 @@ void ChooseDisplay(HandsetOptions* options, bool windowed)
 }
 
 bool RecordsFrames(const std::string& record) { return !record.empty() && record.back() == '/'; }
+
+std::string ModuleFolder(const std::string& modulePath)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(modulePath, error);
+    if (error) {
+        absolute = modulePath;
+    }
+    return absolute.parent_path().string();
+}

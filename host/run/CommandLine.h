@@ -28,6 +28,7 @@ struct HandsetOptions {
     uint32_t frameMs = kDefaultFrameMs;
     uint64_t frames = 0;  // unless --frames says otherwise: one full playlist cycle
     KeyScript keys;
+    std::string keysFile;  // the key script's file, when --keys @FILE
     std::string shotsFolder;  // empty: no snapshots
     uint64_t shotEvery = kDefaultShotEvery;
     bool stats = false;
@@ -47,6 +48,7 @@ struct HandsetOptions {
     std::string record;        // empty: none; a trailing slash: PNG frames into that folder
     std::string saveKeys;      // empty: none
     bool info = false;
+    bool probeWindow = false;
 };
 
 struct CommandLineOutcome {
@@ -63,5 +65,8 @@ void ChooseDisplay(HandsetOptions* options, bool windowed);
 
 // Whether --record names a folder for PNG frames rather than a video file.
 bool RecordsFrames(const std::string& record);
+
+// The folder the module's files are served from: the one its path names.
+std::string ModuleFolder(const std::string& modulePath);
 
 #endif

@@ -12,6 +12,7 @@
 #include "ContactSheet.h"
 #include "Display.h"
 #include "GraphicsInfo.h"
+#include "Interruption.h"
 #include "ProgressLine.h"
 #include "Shell.h"
 #include "VideoRecorder.h"
@@ -41,16 +42,6 @@ long long StatusKilobytes(const char* field)
 RandomSource MakeRandom(const HandsetOptions& options)
 {
     return options.seeded ? RandomSource(options.seed) : RandomSource();
-}
-
-std::string ModuleFolder(const std::string& modulePath)
-{
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(modulePath, error);
-    if (error) {
-        absolute = modulePath;
-    }
-    return absolute.parent_path().string();
 }
 
 }  // namespace
@@ -211,7 +202,11 @@ bool Handset::TakeUserInput(bool wait)
     UserEvent event{UserEvent::Kind::Stop};
     bool got = true;
     if (wait) {
-        window->Wait(&event);
+        while (!window->Wait(&event, kWaitSliceMs)) {
+            if (Interruption::Asked()) {
+                return false;
+            }
+        }
     } else {
         got = window->Poll(&event);
     }
@@ -237,6 +232,9 @@ void Handset::PlayFrames()
         statistics.ControlReturned();
         ReportCycle();
         if (presented >= options.frames) {
+            return;
+        }
+        if (EndsForInterruption()) {
             return;
         }
         turnsWithoutFrames = presented > framesBefore ? 0 : turnsWithoutFrames + 1;
@@ -269,9 +267,23 @@ void Handset::PlayFrames()
             }
         }
         if (window == nullptr || !TakeUserInput(true)) {
+            EndsForInterruption();
             return;
         }
     }
+}
+
+bool Handset::EndsForInterruption()
+{
+    if (!Interruption::Asked()) {
+        return false;
+    }
+    if (progress != nullptr) {
+        progress->Finish();
+    }
+    std::fprintf(stderr, "handset: %s: the run ends after frame %llu (a second one ends it at once)\n",
+                 Interruption::SignalName().c_str(), static_cast<unsigned long long>(presented));
+    return true;
 }
 
 void Handset::ReportCycle()
@@ -448,6 +460,9 @@ int Handset::Run()
         if (keyLog->Failed() && status == 0) {
             status = 1;
         }
+    }
+    if (Interruption::Asked()) {
+        status = Interruption::ExitCode();
     }
     if (options.stats) {
         Statistics::Totals totals{clock.NowMs(), clock.WallMs(), heap.LiveBlocks(), census.LiveObjects()};

@@ -34,13 +34,17 @@ public:
     // Control came back to the loop this many times in a row with no frame presented:
     // the applet is spinning on its timer and will show nothing more.
     static constexpr uint64_t kTurnsWithoutFrames = 100000;
+    // How long a wait for the person at the window lasts before the loop looks whether
+    // an interrupt asked it to end.
+    static constexpr int kWaitSliceMs = 100;
 
     explicit Handset(HandsetOptions options);
     ~Handset() override;
     Handset(const Handset&) = delete;
     Handset& operator=(const Handset&) = delete;
 
-    // The exit status: 0, or 1 when the run failed (the reason is on stderr).
+    // The exit status: 0, 1 when the run failed (the reason is on stderr), or 128 + the
+    // signal when SIGINT or SIGTERM ended it early (Interruption).
     int Run();
 
     bool WantsPixels(Bitmap& bitmap) override;
@@ -54,6 +58,8 @@ private:
     // Opens what the presenters write to (and the window); false (and said why) on failure.
     bool PreparePresenters();
     void PlayFrames();
+    // True (and said so) once SIGINT or SIGTERM asked the run to end.
+    bool EndsForInterruption();
     // With --cycle-report, a line at the end of every playlist cycle.
     void ReportCycle();
     // A step of the key script (scripted) or of the person at the window.

@@ -5,6 +5,8 @@
 
 #include "CommandLine.h"
 #include "Handset.h"
+#include "Interruption.h"
+#include "OutputCheck.h"
 #include "Window.h"
 
 namespace {
@@ -24,10 +26,25 @@ bool DisplayNamed()
 
 int main(int argc, char** argv)
 {
+    // First: SDL takes these signals only when nobody has.
+    Interruption::Install();
     HandsetOptions options;
     CommandLineOutcome outcome = ParseCommandLine(argc, argv, &options);
     if (!outcome.run) {
         return outcome.exitCode;
+    }
+    if (options.probeWindow) {
+        std::string why;
+        if (!Window::Available(&why)) {
+            std::fprintf(stderr, "handset: no window: %s\n", why.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    std::string problem;
+    if (!OutputCheck::Passes(&options, &problem)) {
+        std::fprintf(stderr, "handset: %s\n", problem.c_str());
+        return 2;
     }
     bool windowed = false;
     if (options.display != DisplayChoice::Headless) {
@@ -35,7 +52,7 @@ int main(int argc, char** argv)
         windowed = Window::Available(&why);
         if (!windowed && options.display == DisplayChoice::Window) {
             std::fprintf(stderr, "handset: --window: %s\n", why.c_str());
-            return Window::Built() ? 1 : 2;
+            return 2;
         }
         if (!windowed && Window::Built() && DisplayNamed()) {
             std::fprintf(stderr, "handset: no window (%s); running headless\n", why.c_str());

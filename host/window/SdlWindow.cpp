@@ -30,7 +30,68 @@ void ConfigureSdl()
 {
     // The window's surface must never be one that SDL draws with OpenGL behind the scenes.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Ctrl-C and SIGTERM are the handset's (Interruption), not a quit event of SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+}
+
+bool Named(const char* value) { return value != nullptr && *value != '\0'; }
+
+// NAME=value as it can be shown on one line: at most a few dozen characters, control
+// bytes and other bytes than printable ASCII escaped.
+std::string Setting(const char* name, const char* value)
+{
+    constexpr size_t kShown = 60;
+    std::string shown = std::string(name) + "=";
+    size_t length = std::strlen(value);
+    for (size_t i = 0; i < length && i < kShown; ++i) {
+        auto byte = static_cast<unsigned char>(value[i]);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            shown += static_cast<char>(byte);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        }
+    }
+    return shown + (length > kShown ? "..." : "");
+}
+
+// Starts SDL's video on a driver that shows windows (x11, wayland), trying only those
+// whose display is named. SDL would otherwise fall back to its offscreen driver when the
+// named display is not there, and a window that nobody sees would pass for one.
+bool StartVideo(std::string* why)
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!Named(x11) && !Named(wayland)) {
+        *why = "no display is named (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    ConfigureSdl();
+    // A driver chosen in SDL_VIDEODRIVER stands, and is held to the same rule below.
+    if (!Named(std::getenv("SDL_VIDEODRIVER"))) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, Named(x11) && Named(wayland) ? "x11,wayland" : Named(x11) ? "x11" : "wayland");
+    }
+    std::string displays = Named(x11) ? Setting("DISPLAY", x11) : "";
+    if (Named(wayland)) {
+        displays += (displays.empty() ? "" : " or ") + Setting("WAYLAND_DISPLAY", wayland);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *why = "no display answers at " + displays + " (SDL: " + SDL_GetError() + ")";
+        SDL_Quit();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        *why = "SDL's video driver " + std::string(driver != nullptr ? driver : "(none)") + " shows no window (" +
+               Setting("SDL_VIDEODRIVER", chosen != nullptr ? chosen : "") + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        return false;
+    }
+    return true;
 }
 
 class SdlWindow : public Window {
@@ -79,18 +140,17 @@ public:
         return false;
     }
 
-    void Wait(UserEvent* event) override
+    bool Wait(UserEvent* event, int patienceMs) override
     {
         SDL_Event happened;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
         for (;;) {
-            if (SDL_WaitEvent(&happened) == 0) {
-                // The event queue itself failed: nothing more can come from the person.
-                std::fprintf(stderr, "handset: %s; stopping\n", SdlError("the window's events failed").c_str());
-                *event = UserEvent{UserEvent::Kind::Stop};
-                return;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || SDL_WaitEventTimeout(&happened, static_cast<int>(left.count())) == 0) {
+                return false;
             }
             if (Translate(happened, event)) {
-                return;
+                return true;
             }
         }
     }
@@ -264,22 +324,15 @@ private:
 // SDL opens D-Bus (for input methods) and leaves libdbus's own state for the process's
 // end; this SDL cannot be told to shut it down. It is no leak of the handset's.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// Nor is it worth a report on stderr, where the handset's own lines are counted.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 bool Window::Built() { return true; }
 
 bool Window::Available(std::string* why)
 {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
-        *why = "no display is named (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-        return false;
-    }
-    ConfigureSdl();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *why = SdlError("SDL cannot open the display");
-        SDL_Quit();
+    if (!StartVideo(why)) {
         return false;
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -291,10 +344,7 @@ const char* Window::KeysHelp() { return KeyboardMap::Help(); }
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string* error)
 {
-    ConfigureSdl();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *error = SdlError("SDL cannot open the display");
-        SDL_Quit();
+    if (!StartVideo(error)) {
         return nullptr;
     }
     int width = static_cast<int>(settings.width * settings.scale);

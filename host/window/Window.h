@@ -29,16 +29,19 @@ public:
     // False when this handset was built without a window backend.
     static bool Built();
     // Whether a window could be opened: a display is named (DISPLAY or WAYLAND_DISPLAY)
-    // and the backend can open it; otherwise why not.
+    // and the backend opens it with a video driver that shows windows (x11 or wayland,
+    // not SDL's offscreen or dummy ones); otherwise why not.
     static bool Available(std::string* why);
     // The lines of --help about the window's keys.
     static const char* KeysHelp();
     // The open window, or null with the reason in error.
     static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string* error);
 
-    // The next thing the person did, when there is one; Wait blocks until there is.
+    // The next thing the person did, when there is one; Wait blocks until there is, or
+    // for at most the time given (false then), so that the caller can look at its own
+    // reasons to stop.
     virtual bool Poll(UserEvent* event) = 0;
-    virtual void Wait(UserEvent* event) = 0;
+    virtual bool Wait(UserEvent* event, int patienceMs) = 0;
     // Shown in the title, so that a paused window says why nothing moves.
     virtual void ShowSuspended(bool suspended) = 0;
 };

@@ -134,9 +134,9 @@ TEST(ContactSheet, AFolderThatIsNotThereFailsTheRunAtOnce)
 {
     TempFolder folder;
     HandsetResult run = RunDemo({"--contact-sheet", folder.File("missing/sheet.png")});
-    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_TRUE(Contains(run.err, "there is no folder " + folder.File("missing"))) << run.err;
-    EXPECT_EQ(run.Stat("frames"), 0u) << run.out;
+    EXPECT_TRUE(run.out.empty()) << run.out;
 }
 
 // Frames counted by decoding the whole stream.
@@ -230,17 +230,19 @@ TEST(Recording, AFolderGetsEveryFrameAsTheSnapshotsWouldHaveIt)
     }
 }
 
-TEST(Recording, AFailedFfmpegFailsTheRun)
+TEST(Recording, AFailedFfmpegFailsTheRunAndLeavesNoFile)
 {
-    if (!ToolOnPath("ffmpeg")) {
-        GTEST_SKIP() << "ffmpeg is not on PATH";
-    }
+    // An ffmpeg that writes every frame into the file it is given (its last argument,
+    // after file:) and then fails.
+    TempFolder tools;
+    std::ofstream(tools.File("ffmpeg")) << "#!/bin/sh\nfor last; do :; done\n/bin/cat >\"${last#file:}\"\nexit 3\n";
+    std::filesystem::permissions(tools.File("ffmpeg"), std::filesystem::perms::owner_all);
     TempFolder folder;
-    // The name is a file in a folder that does not exist: ffmpeg cannot make it, and the
-    // http: is no network address to ffmpeg either.
-    HandsetResult run = RunDemo({"--frames", "9", "--record", folder.File("http://missing/demo.mp4")});
+    HandsetResult run = RunHandset({DEMO3D_MODULE, "--seed", "1", "--frames", "9", "--record", folder.File("demo.mp4")},
+                                   {{"PATH", tools.Path()}});
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_TRUE(Contains(run.err, "ffmpeg failed with exit status")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "ffmpeg failed with exit status 3")) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
 TEST(Recording, WithoutFfmpegOnPathExitsTwo)
@@ -277,8 +279,9 @@ TEST(KeyLog, AFileThatCannotBeWrittenFailsTheRunAtOnce)
 {
     TempFolder folder;
     HandsetResult run = RunDemo({"--frames", "9", "--save-keys", folder.File("no/such/folder/keys.txt")});
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_TRUE(Contains(run.err, "cannot write the key log")) << run.err;
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_TRUE(Contains(run.err, "cannot write --save-keys")) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
 }
 
 TEST(Info, NamesTheGlTheEglConfigAndTheBitmap)
@@ -388,13 +391,109 @@ TEST(Display, WindowWithoutADisplayFailsAndSaysWhy)
 {
     HandsetResult run = RunHandset({DEMO3D_MODULE, "--window", "--frames", "9"});
 #if DEMO3D_HAVE_SDL2
-    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_TRUE(Contains(run.err, "--window: no display is named")) << run.err;
 #else
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_TRUE(Contains(run.err, "built without SDL2")) << run.err;
 #endif
 }
+
+// A display that is named but not there: no server behind DISPLAY or WAYLAND_DISPLAY,
+// or only a driver of SDL's that shows nothing. None of them is a window.
+struct AbsentDisplayCase {
+    const char* name;
+    bool x11;
+    bool wayland;
+    const char* driver;  // SDL_VIDEODRIVER, or null
+    const char* saying;
+};
+
+void PrintTo(const AbsentDisplayCase& c, std::ostream* out) { *out << c.name; }
+
+class AbsentDisplay : public ::testing::TestWithParam<AbsentDisplayCase> {
+protected:
+    void SetUp() override
+    {
+        if (!DEMO3D_HAVE_SDL2) {
+            GTEST_SKIP() << "this handset was built without SDL2: there is never a window";
+        }
+        // An X display number that no server holds here.
+        for (int number = 917; number < 1000 && display.empty(); ++number) {
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            if (!std::filesystem::exists(socket) && !std::filesystem::exists(lock)) {
+                display = ":" + std::to_string(number);
+            }
+        }
+        ASSERT_FALSE(display.empty());
+        const AbsentDisplayCase& c = GetParam();
+        if (c.x11) {
+            environment.push_back({"DISPLAY", display});
+        }
+        if (c.wayland) {
+            // A runtime folder of the test's own, with no compositor's socket in it.
+            environment.push_back({"WAYLAND_DISPLAY", "wayland-absent"});
+            environment.push_back({"XDG_RUNTIME_DIR", runtime.Path()});
+        }
+        if (c.driver != nullptr) {
+            environment.push_back({"SDL_VIDEODRIVER", std::string(c.driver)});
+        }
+    }
+
+    HandsetResult Run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), DEMO3D_MODULE);
+        return RunHandset(args, environment);
+    }
+
+    std::string display;
+    TempFolder runtime;
+    Environment environment;
+};
+
+TEST_P(AbsentDisplay, TheDefaultRunIsHeadlessAndSaysSoInOneLine)
+{
+    HandsetResult run = Run({"--frames", "9", "--stats"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Headless: the virtual clock, and a run that ends.
+    EXPECT_EQ(run.Stat("virtual_ms"), 9u * 16u) << run.out;
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+    EXPECT_TRUE(Contains(run.err, "handset: no window (")) << run.err;
+    EXPECT_TRUE(Contains(run.err, GetParam().saying)) << run.err;
+    EXPECT_TRUE(Contains(run.err, "); running headless")) << run.err;
+}
+
+TEST_P(AbsentDisplay, WindowExitsTwoWithTheReason)
+{
+    HandsetResult run = Run({"--window", "--frames", "9", "--stats"});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+    EXPECT_TRUE(Contains(run.err, "handset: --window: ")) << run.err;
+    EXPECT_TRUE(Contains(run.err, GetParam().saying)) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+}
+
+// What scripts/run.sh asks before it picks the headless defaults.
+TEST_P(AbsentDisplay, TheProbeSaysNoWindow)
+{
+    HandsetResult run = Run({"--probe-window"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, GetParam().saying)) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, AbsentDisplay,
+    ::testing::Values(AbsentDisplayCase{"X11ServerNotThere", true, false, nullptr, "no display answers at DISPLAY=:"},
+                      AbsentDisplayCase{"WaylandCompositorNotThere", false, true, nullptr,
+                                        "no display answers at WAYLAND_DISPLAY=wayland-absent"},
+                      AbsentDisplayCase{"NeitherThere", true, true, nullptr, " or WAYLAND_DISPLAY=wayland-absent"},
+                      AbsentDisplayCase{"OffscreenDriverChosen", true, false, "offscreen",
+                                        "SDL's video driver offscreen shows no window"},
+                      AbsentDisplayCase{"DummyDriverChosen", true, false, "dummy",
+                                        "SDL's video driver dummy shows no window"}),
+    [](const ::testing::TestParamInfo<AbsentDisplayCase>& info) { return std::string(info.param.name); });
 
 TEST(Display, WithoutADisplayTheDefaultIsHeadlessOnTheVirtualClock)
 {
