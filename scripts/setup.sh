@@ -12,8 +12,10 @@ steps=(
     "compilers and build tools|build-essential cmake clang lld binutils python3"
     "test and benchmark libraries|googletest libgtest-dev libgmock-dev libbenchmark-dev libfixmath-dev"
     "Mesa's EGL and OpenGL ES 1|libegl-dev libgles-dev libegl1 libgles1 libegl-mesa0 libgl1-mesa-dri"
-    "the handset's libraries|libpng-dev libcli11-dev libsdl2-dev"
+    "the handset's libraries|libpng-dev libcli11-dev libsdl2-dev nlohmann-json3-dev"
     "window, recording and screen-grab tools|xvfb xdotool ffmpeg imagemagick"
+    "the skins' generator|python3-cairo"
+    "the web library's compiler and browser|emscripten chromium"
     "32-bit ARM and i686 cross compilers, qemu-user, callgrind|g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-i686-linux-gnu qemu-user valgrind"
 )
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in two configurations:
 # g++ with warnings as errors, and clang with AddressSanitizer + UndefinedBehaviorSanitizer;
+# between them, the WebGL library's tests in headless Chromium against the g++ build's Mesa;
 # then the module's unit tests and its contract check for the 32-bit targets, the
 # handset's class of processor among them: ARMv5TE Thumb (under qemu-user as an ARM926),
 # armhf (ARMv7 Thumb-2, under qemu-user) and i686.
@@ -14,6 +15,9 @@ echo "== g++ build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO3D_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== WebGL library in headless Chromium against Mesa"
+scripts/test-web.sh build build-web
 
 echo "== clang build with ASan + UBSan"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO3D_WERROR=ON -DDEMO3D_SANITIZE=ON

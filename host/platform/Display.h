@@ -26,6 +26,9 @@ public:
     uint32_t Height() const { return height; }
     // RGB565 pixels, rows top-down, width pixels per row.
     const std::vector<uint16_t>& Pixels() const { return pixels; }
+    // For a bitmap of the handset's own that it draws into (the handset around the
+    // screen): Width() x Height() pixels, rows top-down.
+    uint16_t* PixelsToDraw() { return pixels.data(); }
 
     // Stores 8-bit RGBA pixels as GL reads them (rows bottom-up, rowBytes apart; 0 means
     // packed), flipped to top-down and converted to the bitmap's format; what lies

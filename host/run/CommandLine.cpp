@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 #include "PlaylistClock.h"
+#include "SkinCatalog.h"
+#include "SkinComposer.h"
 #include "VideoRecorder.h"
 #include "Window.h"
 
@@ -76,6 +78,35 @@ CommandLineOutcome UsageError(const std::string& message)
     return {false, 2};
 }
 
+// The skin a --skin argument names, read; false with the reason.
+bool LoadSkin(const std::string& nameOrPath, Skin* skin, std::string* error)
+{
+    SkinCatalog catalog(SkinCatalog::BesideProgram());
+    std::string folder;
+    return catalog.Resolve(nameOrPath, &folder, error) && Skin::Load(folder, skin, error);
+}
+
+void ListSkins()
+{
+    SkinCatalog catalog(SkinCatalog::BesideProgram());
+    std::vector<std::string> names = catalog.Names();
+    if (names.empty()) {
+        std::printf("no skins in %s\n", catalog.Folder().c_str());
+        return;
+    }
+    for (const std::string& name : names) {
+        Skin skin;
+        std::string error;
+        std::string folder;
+        if (catalog.Resolve(name, &folder, &error) && Skin::Load(folder, &skin, &error)) {
+            std::printf("%-16s %ux%u%s\n", name.c_str(), skin.deviceWidth, skin.deviceHeight,
+                        name == SkinCatalog::kDefault ? "  (default in a window)" : "");
+        } else {
+            std::printf("%-16s broken: %s\n", name.c_str(), error.c_str());
+        }
+    }
+}
+
 }  // namespace
 
 CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOptions* options)
@@ -93,9 +124,11 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
     uint64_t seed = 0;
     bool window = false;
     bool headless = false;
+    bool listSkins = false;
 
     app.add_option("MODULE", module, "the applet module (default: applet/demo3d.so beside the program)");
-    app.add_option("--size", size, "device bitmap size WxH (default 240x320)");
+    app.add_option("--size", size, "device bitmap size WxH (default 240x320, or the skin's screen); with a skin, "
+                                   "at most its screen, a smaller size shown in its middle");
     app.add_option("--seed", seed, "seed for the applet's random bytes (default: from the operating system)")
         ->check(WholeNumber(0, UINT64_MAX));
     app.add_option("--clock", clock, "virtual: uptime advances --frame-ms per frame; real: the wall clock (default: virtual headless, real in a window)")
@@ -110,7 +143,12 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
     app.add_flag("--probe-window", options->probeWindow,
                  "run nothing; exit 0 when a window can be opened here, 1 when not (why on stderr); only a display "
                  "that SDL opens with its x11 or wayland driver counts");
-    app.add_option("--scale", options->scale, "window: each bitmap pixel as NxN (default 2)")
+    app.add_option("--skin", options->skinArgument,
+                   std::string("NAME or PATH (a folder with a /): the handset drawn around the screen, in the window "
+                               "and, when given, in --shots, --record and --contact-sheet; none: the bare screen "
+                               "(default: ") + SkinCatalog::kDefault + " in a window, none headless)");
+    app.add_flag("--list-skins", listSkins, "list the skins beside the program and exit");
+    app.add_option("--scale", options->scale, "window: each bitmap pixel as NxN (default 2, 1 with a skin)")
         ->check(WholeNumber(1, Window::kLargestScale));
     app.add_option("--fps", options->fps, "window: at most N presented frames per second (default 60)")
         ->check(WholeNumber(1, Window::kLargestFps));
@@ -161,9 +199,30 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         return UsageError(error.what());
     }
 
+    if (listSkins) {
+        ListSkins();
+        return {false, 0};
+    }
     options->modulePath = module.empty() ? DefaultModulePath() : module;
     if (!size.empty() && !ParseSize(size, &options->width, &options->height)) {
         return UsageError("--size " + size + " is not WxH with each side from 1 to " + std::to_string(kLargestSide));
+    }
+    options->sizeGiven = !size.empty();
+    options->scaleGiven = app.count("--scale") > 0;
+    if (!options->skinArgument.empty() && options->skinArgument != SkinCatalog::kNone) {
+        std::string problem;
+        if (!LoadSkin(options->skinArgument, &options->skin, &problem)) {
+            std::fprintf(stderr, "handset: --skin %s: %s\n", options->skinArgument.c_str(), problem.c_str());
+            return {false, 2};
+        }
+        if (!options->sizeGiven) {
+            options->width = options->skin.deviceWidth;
+            options->height = options->skin.deviceHeight;
+        } else if (!SkinComposer::Fits(options->skin, options->width, options->height, &problem)) {
+            return UsageError("--size " + problem);
+        }
+        options->skinned = true;
+        options->skinnedPictures = true;
     }
     if (app.count("--seed") > 0) {
         options->seeded = true;
@@ -185,7 +244,7 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
     }
     // An empty name is no "none": it would be found out only when the first file is
     // written, if at all.
-    for (const char* name : {"--shots", "--record", "--contact-sheet", "--save-keys"}) {
+    for (const char* name : {"--shots", "--record", "--contact-sheet", "--save-keys", "--skin"}) {
         if (app.count(name) > 0 && app[name]->as<std::string>().empty()) {
             return UsageError(std::string(name) + " needs a name, and it is empty");
         }
@@ -248,6 +307,27 @@ void ChooseDisplay(HandsetOptions* options, bool windowed)
     options->windowed = windowed;
     if (!windowed) {
         return;
+    }
+    if (options->skinArgument.empty()) {
+        Skin skin;
+        std::string problem;
+        if (!LoadSkin(SkinCatalog::kDefault, &skin, &problem)) {
+            std::fprintf(stderr, "handset: the default skin: %s; the window shows the bare screen\n", problem.c_str());
+        } else if (options->sizeGiven && !SkinComposer::Fits(skin, options->width, options->height, &problem)) {
+            std::fprintf(stderr, "handset: --size %s; the window shows the bare screen (--skin none says so quietly)\n",
+                         problem.c_str());
+        } else {
+            if (!options->sizeGiven) {
+                options->width = skin.deviceWidth;
+                options->height = skin.deviceHeight;
+            }
+            options->skin = std::move(skin);
+            options->skinned = true;
+        }
+    }
+    if (options->skinned && !options->scaleGiven) {
+        // The handset is taller than most screens at twice its size.
+        options->scale = 1;
     }
     if (!options->clockGiven) {
         options->clock = ClockMode::Real;

@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "FailureInjection.h"
 #include "KeyScript.h"
+#include "Skin.h"
 
 // Where the frames are shown: a window when a display can be opened (Auto), or never.
 enum class DisplayChoice { Auto, Window, Headless };
@@ -49,6 +50,17 @@ struct HandsetOptions {
     std::string saveKeys;      // empty: none
     bool info = false;
     bool probeWindow = false;
+
+    // --skin as given: empty when not given (a window then shows the default skin).
+    std::string skinArgument;
+    bool sizeGiven = false;
+    bool scaleGiven = false;
+    // The skin the window shows around the screen, when skinned.
+    bool skinned = false;
+    Skin skin;
+    // Whether snapshots, recordings and the contact sheet show the skin too: only when
+    // --skin named one, so that pictures stay the bare screen unless asked otherwise.
+    bool skinnedPictures = false;
 };
 
 struct CommandLineOutcome {
@@ -60,7 +72,8 @@ struct CommandLineOutcome {
 CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOptions* options);
 
 // Settles the run in a window or headless: a window shows the real clock and runs until
-// the person stops it, unless --clock and --frames said otherwise.
+// the person stops it, unless --clock and --frames said otherwise, and shows the default
+// skin unless --skin said otherwise (or --size is one the default skin cannot show).
 void ChooseDisplay(HandsetOptions* options, bool windowed);
 
 // Whether --record names a folder for PNG frames rather than a video file.

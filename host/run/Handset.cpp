@@ -15,6 +15,7 @@
 #include "Interruption.h"
 #include "ProgressLine.h"
 #include "Shell.h"
+#include "SkinnedFrames.h"
 #include "VideoRecorder.h"
 
 namespace {
@@ -63,21 +64,40 @@ Handset::Handset(HandsetOptions options_)
     }
     failures.FailAllocation(options.failAllocation);
     presenters.push_back(&statistics);
+    // The pictures: of the bare screen, or with --skin of the handset around it.
+    std::vector<Presenter*> pictures;
+    uint32_t pictureWidth = options.width;
+    uint32_t pictureHeight = options.height;
+    if (options.skinnedPictures) {
+        skinnedFrames = std::make_unique<SkinnedFrames>(options.skin, options.width, options.height);
+        pictureWidth = skinnedFrames->Width();
+        pictureHeight = skinnedFrames->Height();
+    }
     if (!options.shotsFolder.empty()) {
         snapshots = std::make_unique<PngSnapshots>(options.shotsFolder, options.shotEvery);
-        presenters.push_back(snapshots.get());
+        pictures.push_back(snapshots.get());
     }
     VideoRecorder::Format format;
     if (RecordsFrames(options.record)) {
         recordedFrames = std::make_unique<PngSnapshots>(options.record, 1);
-        presenters.push_back(recordedFrames.get());
+        pictures.push_back(recordedFrames.get());
     } else if (VideoRecorder::FormatOf(options.record, &format)) {
-        recorder = std::make_unique<VideoRecorder>(options.record, format, options.width, options.height, options.frameMs);
-        presenters.push_back(recorder.get());
+        recorder = std::make_unique<VideoRecorder>(options.record, format, pictureWidth, pictureHeight, options.frameMs);
+        pictures.push_back(recorder.get());
     }
     if (!options.contactSheet.empty()) {
         contactSheet = std::make_unique<ContactSheet>(options.contactSheet, playlist, options.frameMs);
-        presenters.push_back(contactSheet.get());
+        pictures.push_back(contactSheet.get());
+    }
+    for (Presenter* picture : pictures) {
+        if (skinnedFrames != nullptr) {
+            skinnedFrames->Add(picture);
+        } else {
+            presenters.push_back(picture);
+        }
+    }
+    if (skinnedFrames != nullptr && !skinnedFrames->Empty()) {
+        presenters.push_back(skinnedFrames.get());
     }
     if (!options.windowed && options.frames != UINT64_MAX && isatty(STDERR_FILENO)) {
         progress = std::make_unique<ProgressLine>(stderr, options.frames);
@@ -327,6 +347,11 @@ void Handset::BitmapUpdated(Bitmap& bitmap)
     playlist.FrameDrawn(clock.Uptime());
     statistics.FrameDrawn(playlist.Scene());
     clock.FramePresented();
+    if (window != nullptr && playlist.Scene() != sceneShown && playlist.Scene() >= 0 &&
+        playlist.Scene() < PlaylistClock::kScenes) {
+        sceneShown = playlist.Scene();
+        window->ShowScene(Statistics::kSceneNames[sceneShown]);
+    }
     for (Presenter* presenter : presenters) {
         presenter->Present(bitmap, presented);
     }
@@ -400,7 +425,9 @@ bool Handset::PreparePresenters()
     }
     if (options.windowed) {
         std::string error;
-        window = Window::Open(WindowSettings{options.width, options.height, options.scale, options.fps}, &error);
+        window = Window::Open(WindowSettings{options.width, options.height, options.scale, options.fps,
+                                             options.skinned ? &options.skin : nullptr},
+                              &error);
         if (window == nullptr) {
             std::fprintf(stderr, "handset: cannot open the window: %s\n", error.c_str());
             return false;

@@ -27,6 +27,7 @@ class Bitmap;
 class ContactSheet;
 class ProgressLine;
 class Shell;
+class SkinnedFrames;
 class VideoRecorder;
 
 class Handset : public FrameSink {
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<PngSnapshots> recordedFrames;
     std::unique_ptr<VideoRecorder> recorder;
     std::unique_ptr<ContactSheet> contactSheet;
+    std::unique_ptr<SkinnedFrames> skinnedFrames;  // the pictures' presenters, with --skin
     std::unique_ptr<ProgressLine> progress;
     std::unique_ptr<Window> window;
     WindowControl control;
@@ -102,6 +104,7 @@ private:
     size_t timersLeft = 0;
     bool stalled = false;
     uint64_t cyclesReported = 0;
+    int sceneShown = -1;  // in the window's status
 };
 
 #endif

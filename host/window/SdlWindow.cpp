@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "KeyboardMap.h"
 #include "LeakChecked.h"
 #include "PngSnapshots.h"
+#include "SkinComposer.h"
 #include "Window.h"
 
 namespace {
@@ -96,14 +99,17 @@ bool StartVideo(std::string* why)
 
 class SdlWindow : public Window {
 public:
-    SdlWindow(const WindowSettings& settings_, SDL_Window* window_, SDL_Surface* scaled_)
+    SdlWindow(const WindowSettings& settings_, std::unique_ptr<SkinComposer> composer_, SDL_Window* window_,
+              SDL_Surface* scaled_)
         : settings(settings_),
+          composer(std::move(composer_)),
           window(window_),
           scaled(scaled_),
           pacer(settings_.fps),
-          rgbRow(static_cast<size_t>(settings_.width) * 3),
           rateStart(std::chrono::steady_clock::now())
     {
+        settings.skin = nullptr;  // the composer holds its own copy
+        ShowTitle();
     }
 
     ~SdlWindow() override
@@ -125,7 +131,7 @@ public:
         if (hold > FramePacer::Clock::duration::zero()) {
             std::this_thread::sleep_for(hold);
         }
-        Draw(bitmap);
+        Redraw();
         CountFrame();
     }
 
@@ -158,15 +164,107 @@ public:
     void ShowSuspended(bool suspended_) override
     {
         suspended = suspended_;
-        if (suspended) {
-            SDL_SetWindowTitle(window, (std::string(kTitle) + " - suspended (p resumes)").c_str());
-        } else {
+        if (!suspended) {
             ResetRate();
-            SDL_SetWindowTitle(window, kTitle);
         }
+        rate.clear();
+        ShowTitle();
+    }
+
+    void ShowScene(const std::string& scene_) override
+    {
+        scene = scene_;
+        ShowTitle();
     }
 
 private:
+    // The status line: the skin, the scene, the frame rate or why nothing moves.
+    void ShowTitle()
+    {
+        std::string title = kTitle;
+        if (composer != nullptr) {
+            title += " - " + composer->Shown().name;
+        }
+        if (!scene.empty()) {
+            title += " - " + scene;
+        }
+        if (suspended) {
+            title += " - suspended (p resumes)";
+        } else if (!rate.empty()) {
+            title += " - " + rate;
+        }
+        SDL_SetWindowTitle(window, title.c_str());
+    }
+
+    // Where the pointer is, in the skin's picture.
+    const KeyRegion* KeyUnder(int32_t x, int32_t y) const
+    {
+        if (composer == nullptr || x < 0 || y < 0) {
+            return nullptr;
+        }
+        int32_t scale = static_cast<int32_t>(settings.scale);
+        return composer->Shown().KeyAt(x / scale, y / scale);
+    }
+
+    // The key the mouse holds is let go: the person released the button, or the
+    // pointer left the key or the window.
+    bool LetGoOfMouseKey(UserEvent* event)
+    {
+        if (!mouseHolds) {
+            return false;
+        }
+        mouseHolds = false;
+        *event = UserEvent{UserEvent::Kind::KeyRelease, mouseKey};
+        Redraw();
+        return true;
+    }
+
+    bool TranslateMouse(const SDL_Event& happened, UserEvent* event)
+    {
+        switch (happened.type) {
+        case SDL_MOUSEBUTTONDOWN: {
+            if (happened.button.button != SDL_BUTTON_LEFT || mouseHolds) {
+                return false;
+            }
+            const KeyRegion* key = KeyUnder(happened.button.x, happened.button.y);
+            if (key == nullptr) {
+                return false;
+            }
+            mouseHolds = true;
+            mouseKey = key->Code();
+            *event = UserEvent{UserEvent::Kind::KeyPress, mouseKey};
+            Redraw();
+            return true;
+        }
+        case SDL_MOUSEBUTTONUP:
+            return happened.button.button == SDL_BUTTON_LEFT && LetGoOfMouseKey(event);
+        case SDL_MOUSEMOTION: {
+            if (!mouseHolds) {
+                return false;
+            }
+            const KeyRegion* key = KeyUnder(happened.motion.x, happened.motion.y);
+            return (key == nullptr || key->Code() != mouseKey) && LetGoOfMouseKey(event);
+        }
+        default:
+            return false;
+        }
+    }
+
+    void KeyboardHolds(uint16_t code, bool down)
+    {
+        if (down) {
+            keyboardHeld.push_back(code);
+        } else {
+            auto found = std::find(keyboardHeld.begin(), keyboardHeld.end(), code);
+            if (found != keyboardHeld.end()) {
+                keyboardHeld.erase(found);
+            }
+        }
+        if (composer != nullptr && composer->Shown().KeyWithCode(code) != nullptr) {
+            Redraw();
+        }
+    }
+
     bool Translate(const SDL_Event& happened, UserEvent* event)
     {
         switch (happened.type) {
@@ -184,11 +282,11 @@ private:
             case SDL_WINDOWEVENT_CLOSE:
                 *event = UserEvent{UserEvent::Kind::Stop};
                 return true;
+            case SDL_WINDOWEVENT_LEAVE:
+                return LetGoOfMouseKey(event);
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                if (lastBitmap != nullptr) {
-                    Draw(*lastBitmap);
-                }
+                Redraw();
                 return false;
             default:
                 return false;
@@ -198,9 +296,11 @@ private:
             KeyboardCommand command = keyboard.Handle(happened.key);
             switch (command.kind) {
             case KeyboardCommand::Kind::Press:
+                KeyboardHolds(command.code, true);
                 *event = UserEvent{UserEvent::Kind::KeyPress, command.code};
                 return true;
             case KeyboardCommand::Kind::Release:
+                KeyboardHolds(command.code, false);
                 *event = UserEvent{UserEvent::Kind::KeyRelease, command.code};
                 return true;
             case KeyboardCommand::Kind::Stop:
@@ -218,8 +318,25 @@ private:
             return false;
         }
         default:
-            return false;
+            return TranslateMouse(happened, event);
         }
+    }
+
+    // The last frame again, in the handset's picture with the keys held now lit.
+    void Redraw()
+    {
+        if (lastBitmap == nullptr) {
+            return;
+        }
+        if (composer == nullptr) {
+            Draw(*lastBitmap);
+            return;
+        }
+        std::vector<uint16_t> held = keyboardHeld;
+        if (mouseHolds) {
+            held.push_back(mouseKey);
+        }
+        Draw(composer->Compose(*lastBitmap, held));
     }
 
     // Nearest-neighbour by a whole factor, from the same 8-bit RGB that snapshots hold,
@@ -230,12 +347,15 @@ private:
             return;
         }
         uint32_t scale = settings.scale;
+        uint32_t width = std::min(bitmap.Width(), static_cast<uint32_t>(scaled->w) / scale);
+        uint32_t height = std::min(bitmap.Height(), static_cast<uint32_t>(scaled->h) / scale);
+        rgbRow.resize(static_cast<size_t>(bitmap.Width()) * 3);
         auto* pixels = static_cast<uint8_t*>(scaled->pixels);
-        for (uint32_t row = 0; row < bitmap.Height() && row < settings.height; ++row) {
+        for (uint32_t row = 0; row < height; ++row) {
             bitmap.RowAsRgb8(row, rgbRow.data());
             auto* first = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(row) * scale * scaled->pitch);
             uint32_t* out = first;
-            for (uint32_t column = 0; column < bitmap.Width() && column < settings.width; ++column) {
+            for (uint32_t column = 0; column < width; ++column) {
                 const uint8_t* rgb = rgbRow.data() + column * 3;
                 uint32_t pixel = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
                 for (uint32_t copy = 0; copy < scale; ++copy) {
@@ -244,7 +364,7 @@ private:
             }
             for (uint32_t copy = 1; copy < scale; ++copy) {
                 std::memcpy(pixels + (static_cast<size_t>(row) * scale + copy) * scaled->pitch, first,
-                            static_cast<size_t>(settings.width) * scale * 4);
+                            static_cast<size_t>(width) * scale * 4);
             }
         }
         if (SDL_MUSTLOCK(scaled)) {
@@ -275,9 +395,10 @@ private:
             return;
         }
         double seconds = std::chrono::duration<double>(elapsed).count();
-        char title[64];
-        std::snprintf(title, sizeof title, "%s - %.1f fps", kTitle, static_cast<double>(rateFrames) / seconds);
-        SDL_SetWindowTitle(window, title);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f fps", static_cast<double>(rateFrames) / seconds);
+        rate = text;
+        ShowTitle();
         rateStart = now;
         rateFrames = 0;
     }
@@ -305,6 +426,7 @@ private:
     }
 
     WindowSettings settings;
+    std::unique_ptr<SkinComposer> composer;  // null: the bare screen
     SDL_Window* window;
     SDL_Surface* scaled;  // the frame at the window's size
     FramePacer pacer;
@@ -314,6 +436,11 @@ private:
     uint64_t lastFrame = 0;
     bool suspended = false;
     bool drawFailed = false;
+    std::string scene;
+    std::string rate;  // the last measured frame rate, as shown
+    std::vector<uint16_t> keyboardHeld;  // keypad keys held on the keyboard, by code
+    bool mouseHolds = false;
+    uint16_t mouseKey = 0;
     std::chrono::steady_clock::time_point rateStart;
     uint64_t rateFrames = 0;
 };
@@ -347,8 +474,16 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     if (!StartVideo(error)) {
         return nullptr;
     }
-    int width = static_cast<int>(settings.width * settings.scale);
-    int height = static_cast<int>(settings.height * settings.scale);
+    std::unique_ptr<SkinComposer> composer;
+    uint32_t frameWidth = settings.width;
+    uint32_t frameHeight = settings.height;
+    if (settings.skin != nullptr) {
+        composer = std::make_unique<SkinComposer>(*settings.skin, settings.width, settings.height);
+        frameWidth = composer->Width();
+        frameHeight = composer->Height();
+    }
+    int width = static_cast<int>(frameWidth * settings.scale);
+    int height = static_cast<int>(frameHeight * settings.scale);
     SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     if (window == nullptr) {
         *error = SdlError("SDL cannot make the window");
@@ -366,5 +501,5 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     }
     // Until the first frame comes, the window shows black rather than whatever was there.
     SDL_FillRect(scaled, nullptr, 0);
-    return std::make_unique<SdlWindow>(settings, window, scaled);
+    return std::make_unique<SdlWindow>(settings, std::move(composer), window, scaled);
 }

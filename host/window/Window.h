@@ -1,6 +1,7 @@
 // The window presenter: shows every presented frame of the device bitmap, scaled by a
-// whole factor, holds presented frames to a steady rate as a display's refresh would,
-// and turns the keyboard into the keypad. Built with SDL2 (SdlWindow.cpp) when the build
+// whole factor (inside the handset's picture when it has a skin), holds presented frames
+// to a steady rate as a display's refresh would, and turns the keyboard, and the mouse on
+// the skin's keys, into the keypad; a held key is drawn lit. Built with SDL2 (SdlWindow.cpp) when the build
 // finds it, otherwise NoWindow.cpp stands in and no window can be opened.
 #ifndef DEMO3D_HOST_WINDOW_H
 #define DEMO3D_HOST_WINDOW_H
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "Presenter.h"
+#include "Skin.h"
 #include "UserInput.h"
 
 struct WindowSettings {
@@ -17,6 +19,7 @@ struct WindowSettings {
     uint32_t height;
     uint32_t scale;   // whole factor, at least 1
     uint32_t fps;     // presented frames per second, at most
+    const Skin* skin = nullptr;  // the handset around the screen; null: the bare screen
 };
 
 class Window : public Presenter {
@@ -44,6 +47,8 @@ public:
     virtual bool Wait(UserEvent* event, int patienceMs) = 0;
     // Shown in the title, so that a paused window says why nothing moves.
     virtual void ShowSuspended(bool suspended) = 0;
+    // The scene on show, for the title.
+    virtual void ShowScene(const std::string& scene) = 0;
 };
 
 #endif

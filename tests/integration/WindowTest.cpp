@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "HandsetRun.h"
+#include "Skin.h"
+#include "SkinComposer.h"
 #include "ToolRun.h"
 
 namespace {
@@ -57,7 +59,7 @@ public:
             if (err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(err, 1) < 0 || dup2(err, 2) < 0 || dup2(ends[1], 3) < 0) {
                 _exit(127);
             }
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x1024x24", "-nolisten", "tcp", "-noreset",
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1600x24", "-nolisten", "tcp", "-noreset",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -312,7 +314,7 @@ TEST_F(WindowTest, ShowsTheHeadlessSnapshotScaledOnTheScreen)
     ASSERT_TRUE(ReadPng(folder.File("headless/" + PngName(kFrame)), &snapshot));
 
     // Suspended after that frame, the window keeps showing it until Esc.
-    WindowedHandset handset(server->display, folder.Path(), {"--scale", std::to_string(kScale), "--keys", std::to_string(kFrame) + ":suspend"});
+    WindowedHandset handset(server->display, folder.Path(), {"--skin", "none", "--scale", std::to_string(kScale), "--keys", std::to_string(kFrame) + ":suspend"});
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
@@ -347,7 +349,7 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
     std::string keyLog = folder.File("keys.txt");
     std::string shots = folder.File("window");
     WindowedHandset handset(server->display, folder.Path(),
-                            {"--keys", "45:suspend", "--save-keys", keyLog, "--shots", shots, "--every", "9"});
+                            {"--skin", "none", "--keys", "45:suspend", "--save-keys", keyLog, "--shots", shots, "--every", "9"});
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
@@ -415,6 +417,230 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
                                       folder.File("unplayed")});
     ASSERT_EQ(unplayed.exitCode, 0) << unplayed.err;
     EXPECT_NE(windowFrame, ReadWholeFile(folder.File("unplayed/" + PngName(last))));
+}
+
+// The skins beside the handset, as it reads them.
+Skin ReadSkin(const std::string& name)
+{
+    Skin skin;
+    std::string error;
+    std::string folder = (std::filesystem::path(DEMO3D_HANDSET).parent_path() / "skins" / name).string();
+    EXPECT_TRUE(Skin::Load(folder, &skin, &error)) << error;
+    return skin;
+}
+
+Rgb AsShown(uint16_t pixel)
+{
+    uint8_t rgb[3];
+    Bitmap::Rgb565ToRgb8(&pixel, rgb, 1);
+    return Rgb{rgb[0], rgb[1], rgb[2]};
+}
+
+// The middle of a key's region, in the picture.
+std::pair<int, int> Middle(const KeyRegion& key)
+{
+    SkinRect bounds = key.Bounds();
+    return {bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+}
+
+// Waits until the handset's stderr holds this text.
+bool AwaitSaid(WindowedHandset& handset, const std::string& text)
+{
+    auto until = steady_clock::now() + kPatience;
+    while (!Contains(handset.Err(), text)) {
+        if (steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
+}
+
+// The frame at which --log-keys said this, or 0.
+uint64_t FrameOf(const std::string& log, const std::string& what)
+{
+    std::smatch found;
+    if (!std::regex_search(log, found, std::regex("frame ([0-9]+): " + what))) {
+        return 0;
+    }
+    return std::stoull(found[1]);
+}
+
+TEST_F(WindowTest, ShowsTheHeadlessSkinnedPictureOfTheSameFrameScaled)
+{
+    constexpr uint64_t kFrame = 90;
+    constexpr int kScale = 2;
+    Skin skin = ReadSkin("candybar240");
+    TempFolder folder;
+    HandsetResult headless = RunDemo({"--skin", "candybar240", "--frames", std::to_string(kFrame), "--every",
+                                      std::to_string(kFrame), "--shots", folder.File("headless")});
+    ASSERT_EQ(headless.exitCode, 0) << headless.err;
+    RgbImage picture;
+    ASSERT_TRUE(ReadPng(folder.File("headless/" + PngName(kFrame)), &picture));
+    ASSERT_EQ(picture.width, skin.width);
+
+    WindowedHandset handset(server->display, folder.Path(),
+                            {"--skin", "candybar240", "--scale", std::to_string(kScale), "--keys",
+                             std::to_string(kFrame) + ":suspend"});
+    std::string window = FindWindow(handset);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
+    Geometry geometry = GeometryOf(window);
+    EXPECT_EQ(geometry.width, static_cast<int>(skin.width) * kScale);
+    EXPECT_EQ(geometry.height, static_cast<int>(skin.height) * kScale);
+    // The status line names the skin and the scene.
+    ToolResult title = X({"xdotool", "getwindowname", window});
+    EXPECT_TRUE(Contains(title.out, "demo3d - candybar240 - flag - suspended")) << title.out;
+    ToolResult shot = X({"import", "-window", "root", "png24:" + folder.File("screen.png")});
+    ASSERT_EQ(shot.exitCode, 0) << shot.err;
+    ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
+    HandsetResult run = handset.Finish();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.Stat("frames"), kFrame);
+
+    RgbImage screen;
+    ASSERT_TRUE(ReadPng(folder.File("screen.png"), &screen));
+    ASSERT_GE(static_cast<int>(screen.width), geometry.x + geometry.width);
+    ASSERT_GE(static_cast<int>(screen.height), geometry.y + geometry.height);
+    size_t different = 0;
+    for (uint32_t y = 0; y < picture.height * kScale; ++y) {
+        for (uint32_t x = 0; x < picture.width * kScale; ++x) {
+            different += screen.At(geometry.x + x, geometry.y + y) == picture.At(x / kScale, y / kScale) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(different, 0u) << "pixels of the window that differ from the headless picture";
+}
+
+TEST_F(WindowTest, AClickOnTheStarKeySwitchesTheSceneAtOnce)
+{
+    Skin skin = ReadSkin("candybar240");
+    const KeyRegion* star = skin.KeyWithCode(PLATFORM_KEY_STAR);
+    ASSERT_NE(star, nullptr);
+    TempFolder folder;
+    std::string keyLog = folder.File("keys.txt");
+    std::string shots = folder.File("window");
+    WindowedHandset handset(server->display, folder.Path(),
+                            {"--skin", "candybar240", "--fps", "30", "--log-keys", "--save-keys", keyLog, "--shots",
+                             shots, "--every", "1"});
+    std::string window = FindWindow(handset);
+    ASSERT_FALSE(window.empty());
+    auto until = steady_clock::now() + kPatience;
+    while (LatestShot(shots) < 10 && steady_clock::now() < until) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    auto [x, y] = Middle(*star);
+    ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(AwaitSaid(handset, "release of key 0xE02B")) << handset.Err();
+    uint64_t pressed = FrameOf(handset.Err(), "press of key 0xE02B");
+    ASSERT_GT(pressed, 0u) << handset.Err();
+    until = steady_clock::now() + kPatience;
+    while (LatestShot(shots) < pressed + 2 && steady_clock::now() < until) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
+    HandsetResult run = handset.Finish();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    // The very next frame shows the next scene: the same as a headless run given the
+    // key at that frame, and not what the run without it shows.
+    uint64_t next = pressed + 1;
+    std::string every = std::to_string(next);
+    HandsetResult replay = RunDemo({"--skin", "candybar240", "--frames", every, "--keys", "@" + keyLog, "--every",
+                                    every, "--shots", folder.File("replay")});
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    HandsetResult unplayed = RunDemo({"--skin", "candybar240", "--frames", every, "--every", every, "--shots",
+                                      folder.File("unplayed")});
+    ASSERT_EQ(unplayed.exitCode, 0) << unplayed.err;
+    std::string windowFrame = ReadWholeFile(shots + "/" + PngName(next));
+    ASSERT_FALSE(windowFrame.empty()) << "no snapshot of frame " << next;
+    EXPECT_EQ(windowFrame, ReadWholeFile(folder.File("replay/" + PngName(next))));
+    EXPECT_NE(windowFrame, ReadWholeFile(folder.File("unplayed/" + PngName(next))));
+}
+
+TEST_F(WindowTest, AKeyHeldWithTheMouseIsLitUntilTheButtonIsReleasedOrThePointerLeavesIt)
+{
+    Skin skin = ReadSkin("candybar240");
+    const KeyRegion* five = skin.KeyWithCode(PLATFORM_KEY_5);
+    ASSERT_NE(five, nullptr);
+    TempFolder folder;
+    WindowedHandset handset(server->display, folder.Path(), {"--skin", "candybar240", "--fps", "30", "--log-keys"});
+    std::string window = FindWindow(handset);
+    ASSERT_FALSE(window.empty());
+    Geometry geometry = GeometryOf(window);
+    SkinRect bounds = five->Bounds();
+    // Pixels of the key's box unlike the key drawn lit (or not): its region lit, the rest
+    // of the box as the skin has it.
+    auto unlike = [&](bool lit) {
+        RgbImage screen;
+        if (X({"import", "-window", "root", "png24:" + folder.File("screen.png")}).exitCode != 0 ||
+            !ReadPng(folder.File("screen.png"), &screen)) {
+            return size_t{1};
+        }
+        size_t different = 0;
+        for (int32_t y = bounds.y; y < bounds.y + bounds.height; ++y) {
+            for (int32_t x = bounds.x; x < bounds.x + bounds.width; ++x) {
+                uint16_t pixel = skin.pixels[static_cast<size_t>(y) * skin.width + static_cast<size_t>(x)];
+                uint16_t expected = lit && five->Contains(x, y) ? SkinComposer::Highlight(pixel) : pixel;
+                Rgb shown = screen.At(static_cast<uint32_t>(geometry.x + x), static_cast<uint32_t>(geometry.y + y));
+                different += shown == AsShown(expected) ? 0 : 1;
+            }
+        }
+        return different;
+    };
+    auto awaitLit = [&](bool lit) {
+        auto until = steady_clock::now() + kPatience;
+        size_t different = unlike(lit);
+        while (different != 0 && steady_clock::now() < until) {
+            std::this_thread::sleep_for(milliseconds(50));
+            different = unlike(lit);
+        }
+        EXPECT_EQ(different, 0u) << "pixels of the key's box that are not as drawn " << (lit ? "lit" : "unlit");
+        return different == 0;
+    };
+    ASSERT_TRUE(awaitLit(false));
+    auto [x, y] = Middle(*five);
+    ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "mousedown", "1"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(AwaitSaid(handset, "press of key 0xE026")) << handset.Err();
+    EXPECT_TRUE(awaitLit(true)) << "the held key is not drawn lit";
+    EXPECT_FALSE(Contains(handset.Err(), "release of key 0xE026")) << "released while the button is down";
+    ASSERT_EQ(X({"xdotool", "mouseup", "1"}).exitCode, 0);
+    ASSERT_TRUE(AwaitSaid(handset, "release of key 0xE026")) << handset.Err();
+    EXPECT_TRUE(awaitLit(false)) << "the released key is still drawn lit";
+
+    // Held again, then the pointer slides off the key while the button stays down.
+    const KeyRegion* eight = skin.KeyWithCode(PLATFORM_KEY_8);
+    ASSERT_NE(eight, nullptr);
+    auto [ex, ey] = Middle(*eight);
+    ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, std::to_string(ex), std::to_string(ey), "mousedown", "1"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(AwaitSaid(handset, "press of key 0xE029")) << handset.Err();
+    ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, "2", "2"}).exitCode, 0);
+    ASSERT_TRUE(AwaitSaid(handset, "release of key 0xE029")) << handset.Err();
+    ASSERT_EQ(X({"xdotool", "mouseup", "1"}).exitCode, 0);
+    ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
+    HandsetResult run = handset.Finish();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // One press and one release each: letting go off the key sends nothing more.
+    for (const char* code : {"0xE026", "0xE029"}) {
+        std::string text = run.err;
+        size_t presses = 0;
+        size_t releases = 0;
+        for (size_t at = text.find(std::string("press of key ") + code); at != std::string::npos;
+             at = text.find(std::string("press of key ") + code, at + 1)) {
+            ++presses;
+        }
+        for (size_t at = text.find(std::string("release of key ") + code); at != std::string::npos;
+             at = text.find(std::string("release of key ") + code, at + 1)) {
+            ++releases;
+        }
+        EXPECT_EQ(presses, 1u) << code << ": " << text;
+        EXPECT_EQ(releases, 1u) << code << ": " << text;
+    }
 }
 
 }  // namespace

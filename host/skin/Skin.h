@@ -1,0 +1,46 @@
+// A skin: the picture of a handset around the screen, read from a folder that holds
+// skin.png (the picture) and skin.json (its description):
+//
+//   {"name": "candybar240",
+//    "screen": {"x": 36, "y": 60, "width": 240, "height": 320},   the screen in the picture
+//    "device": {"width": 240, "height": 320},                     its size in device pixels
+//    "keys": [{"key": "5", "rect": [x, y, width, height]},
+//             {"key": "up", "polygon": [[x, y], [x, y], [x, y], ...]}, ...]}
+//
+// Each key is one of KeyRegion's names and appears once. Anything that does not hold to
+// this is refused with one line naming the file and what is wrong with it.
+#ifndef DEMO3D_HOST_SKIN_H
+#define DEMO3D_HOST_SKIN_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "KeyRegion.h"
+
+struct Skin {
+    static constexpr const char* kImageFile = "skin.png";
+    static constexpr const char* kDescriptionFile = "skin.json";
+    static constexpr uint32_t kLargestSide = 4096;
+    static constexpr size_t kLargestDescription = 1u << 20;
+    static constexpr size_t kLargestKeys = 64;
+    static constexpr size_t kLargestCorners = 64;
+
+    // Reads the skin in folder; false with "FILE: fault" in error otherwise.
+    static bool Load(const std::string& folder, Skin* skin, std::string* error);
+
+    // The key whose region holds the picture's pixel (x, y), or null.
+    const KeyRegion* KeyAt(int32_t x, int32_t y) const;
+    const KeyRegion* KeyWithCode(uint16_t code) const;
+
+    std::string name;
+    uint32_t width = 0;  // the picture's
+    uint32_t height = 0;
+    std::vector<uint16_t> pixels;  // the picture in RGB565, rows top-down
+    SkinRect screen{0, 0, 0, 0};
+    uint32_t deviceWidth = 0;
+    uint32_t deviceHeight = 0;
+    std::vector<KeyRegion> keys;
+};
+
+#endif

@@ -1,0 +1,218 @@
+// The browser side of the comparison: every feature scene and rule case through the
+// WebGL library on a kTileSize canvas, and a count of the allocations that steady
+// frames make. The results go into the page as text lines for the test to read.
+#include "FeatureScenes.h"
+#include "RuleCases.h"
+
+#include "Es1OnWebGl.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+long allocationCount = 0;
+
+TileGl LibraryTable()
+{
+    TileGl gl{};
+#define DEMO3D_LIBRARY_ENTRY(ret, name, params, args) gl.name = &es1_##name;
+    DEMO3D_GL_FUNCTIONS(DEMO3D_LIBRARY_ENTRY)
+#undef DEMO3D_LIBRARY_ENTRY
+    return gl;
+}
+
+std::string Hex(const std::vector<unsigned char>& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0xf];
+    }
+    return text;
+}
+
+// A frame like the applet's: lit, colour-material geometry from fixed-point arrays with
+// byte and short indices, a blended texture, depth and culling.
+struct SteadyScene {
+    GLuint texture = 0;
+    std::vector<GLfixed> positions, normals;
+    std::vector<GLubyte> colors;
+    std::vector<GLushort> indices;
+
+    void Prepare(const TileGl& gl)
+    {
+        for (int row = 0; row <= 8; ++row) {
+            for (int column = 0; column <= 8; ++column) {
+                positions.insert(positions.end(), {Fx(column / 4.0 - 1), Fx(row / 4.0 - 1), 0});
+                normals.insert(normals.end(), {Fx(column / 16.0 - 0.25), Fx(row / 16.0 - 0.25), Fx(0.9)});
+                colors.insert(colors.end(), {static_cast<GLubyte>(row * 30), static_cast<GLubyte>(column * 30), 90, 255});
+            }
+        }
+        for (GLushort row = 0; row < 8; ++row) {
+            for (GLushort column = 0; column < 8; ++column) {
+                const GLushort a = static_cast<GLushort>(row * 9 + column);
+                indices.insert(indices.end(), {a, static_cast<GLushort>(a + 1), static_cast<GLushort>(a + 10), a,
+                                               static_cast<GLushort>(a + 10), static_cast<GLushort>(a + 9)});
+            }
+        }
+        const unsigned char texels[] = {255, 255, 255, 200, 100, 100, 255, 128, 50, 200, 50, 255, 0, 0, 0, 64};
+        gl.glGenTextures(1, &texture);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        gl.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+
+    void Draw(const TileGl& gl, int frame)
+    {
+        gl.glClearColorx(Fx(0.1), Fx(0.1), Fx(0.2), Fx(1));
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glEnable(GL_CULL_FACE);
+        gl.glMatrixMode(GL_PROJECTION);
+        gl.glLoadIdentity();
+        gl.glFrustumx(Fx(-0.5), Fx(0.5), Fx(-0.5), Fx(0.5), Fx(1), Fx(10));
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadIdentity();
+        gl.glTranslatex(0, 0, Fx(-3));
+        gl.glRotatex(Fx(frame % 360), 0, Fx(1), 0);
+        gl.glEnable(GL_LIGHTING);
+        gl.glEnable(GL_LIGHT0);
+        gl.glEnable(GL_LIGHT1);
+        gl.glEnable(GL_COLOR_MATERIAL);
+        const GLfixed position[] = {Fx(0.3), Fx(0.5), Fx(1), 0};
+        gl.glLightxv(GL_LIGHT0, GL_POSITION, position);
+        gl.glEnableClientState(GL_VERTEX_ARRAY);
+        gl.glEnableClientState(GL_NORMAL_ARRAY);
+        gl.glEnableClientState(GL_COLOR_ARRAY);
+        gl.glVertexPointer(3, GL_FIXED, 0, positions.data());
+        gl.glNormalPointer(GL_FIXED, 0, normals.data());
+        gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors.data());
+        gl.glPushMatrix();
+        gl.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+        gl.glPopMatrix();
+        gl.glDisableClientState(GL_NORMAL_ARRAY);
+        gl.glDisableClientState(GL_COLOR_ARRAY);
+        gl.glDisable(GL_LIGHTING);
+        gl.glEnable(GL_BLEND);
+        gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl.glEnable(GL_TEXTURE_2D);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
+        static const GLbyte quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+        static const GLbyte coords[] = {0, 0, 1, 0, 0, 1, 1, 1};
+        static const GLubyte fan[] = {0, 1, 3, 2};
+        gl.glVertexPointer(2, GL_BYTE, 0, quad);
+        gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl.glTexCoordPointer(2, GL_BYTE, 0, coords);
+        gl.glColor4x(Fx(1), Fx(1), Fx(1), Fx(0.5));
+        gl.glDrawElements(GL_TRIANGLE_FAN, 4, GL_UNSIGNED_BYTE, fan);
+        gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl.glDisable(GL_TEXTURE_2D);
+        gl.glDisable(GL_BLEND);
+        gl.glDrawArrays(GL_LINE_STRIP, 0, 4);
+        gl.glFlush();
+    }
+};
+
+}  // namespace
+
+void* operator new(size_t size)
+{
+    ++allocationCount;
+    void* memory = std::malloc(size == 0 ? 1 : size);
+    if (memory == nullptr) std::abort();
+    return memory;
+}
+
+void* operator new[](size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    ++allocationCount;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, size_t) noexcept
+{
+    std::free(memory);
+}
+
+int main()
+{
+    std::string output;
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_TRUE;
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_TRUE;
+    attributes.antialias = EM_FALSE;
+    attributes.premultipliedAlpha = EM_FALSE;
+    attributes.preserveDrawingBuffer = EM_TRUE;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE webGl = emscripten_webgl_create_context("#tile", &attributes);
+    if (webGl <= 0 || emscripten_webgl_make_context_current(webGl) != EMSCRIPTEN_RESULT_SUCCESS) {
+        output = "note failure no WebGL 2 context\n";
+    } else {
+        const TileGl gl = LibraryTable();
+        std::vector<unsigned char> pixels(static_cast<size_t>(kTileSize) * kTileSize * 4);
+        for (size_t index = 0; index < kFeatureSceneCount; ++index) {
+            Es1Context* context = es1CreateContext();
+            es1MakeCurrent(context);
+            kFeatureScenes[index].draw(gl);
+            es1_glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            es1_glReadPixels(0, 0, kTileSize, kTileSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            es1DestroyContext(context);
+            output += std::string("tile ") + kFeatureScenes[index].name + " " + Hex(pixels) + "\n";
+        }
+        for (size_t index = 0; index < kRuleCaseCount; ++index) {
+            Es1Context* context = es1CreateContext();
+            es1MakeCurrent(context);
+            const std::string problem = kRuleCases[index].run(gl);
+            es1DestroyContext(context);
+            output += std::string("rule ") + kRuleCases[index].name + " " + (problem.empty() ? "ok" : problem) + "\n";
+        }
+        // Steady frames: after a few to warm the program cache and the streaming buffers,
+        // count what the library allocates.
+        Es1Context* context = es1CreateContext();
+        es1MakeCurrent(context);
+        SteadyScene scene;
+        scene.Prepare(gl);
+        for (int frame = 0; frame < 5; ++frame) scene.Draw(gl, frame);
+        constexpr int kSteadyFrames = 200;
+        const long before = allocationCount;
+        for (int frame = 0; frame < kSteadyFrames; ++frame) scene.Draw(gl, frame);
+        const long allocations = allocationCount - before;
+        es1DestroyContext(context);
+        output += "note steady-allocations " + std::to_string(kSteadyFrames) + " " + std::to_string(allocations) + "\n";
+    }
+    output += "done\n";
+    EM_ASM({ document.getElementById('result').textContent = UTF8ToString($0); }, output.c_str());
+    return 0;
+}

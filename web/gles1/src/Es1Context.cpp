@@ -1,0 +1,157 @@
+#include "Es1Context.h"
+
+#include <GLES3/gl3.h>
+#include <emscripten/html5.h>
+
+#include <new>
+
+namespace {
+
+Es1Context* current = nullptr;
+
+void SetCapability(GLenum cap, bool on)
+{
+    if (on) {
+        glEnable(cap);
+    } else {
+        glDisable(cap);
+    }
+}
+
+}  // namespace
+
+Es1Context::Es1Context() = default;
+
+es1::MatrixStack& Es1Context::CurrentStack()
+{
+    switch (matrixMode) {
+    case GL_PROJECTION: return projection;
+    case GL_TEXTURE: return texture[static_cast<size_t>(activeTexture)];
+    default: return modelView;
+    }
+}
+
+void Es1Context::RestoreWebGlState()
+{
+    const es1::RasterState& r = raster;
+    glClearColor(r.clearColor[0], r.clearColor[1], r.clearColor[2], r.clearColor[3]);
+    glClearDepthf(r.clearDepth);
+    glClearStencil(r.clearStencil);
+    glViewport(r.viewport[0], r.viewport[1], r.viewport[2], r.viewport[3]);
+    glScissor(r.scissorBox[0], r.scissorBox[1], r.scissorBox[2], r.scissorBox[3]);
+    glDepthRangef(r.depthNear, r.depthFar);
+    SetCapability(GL_BLEND, r.blend);
+    glBlendFunc(r.blendSource, r.blendDestination);
+    glBlendEquation(GL_FUNC_ADD);
+    SetCapability(GL_DEPTH_TEST, r.depthTest);
+    glDepthFunc(r.depthFunc);
+    glDepthMask(r.depthMask ? GL_TRUE : GL_FALSE);
+    glColorMask(r.colorMask[0], r.colorMask[1], r.colorMask[2], r.colorMask[3]);
+    SetCapability(GL_STENCIL_TEST, r.stencilTest);
+    glStencilFunc(r.stencilFunc, r.stencilRef, r.stencilValueMask);
+    glStencilMask(r.stencilWriteMask);
+    glStencilOp(r.stencilFail, r.stencilDepthFail, r.stencilPass);
+    SetCapability(GL_SCISSOR_TEST, r.scissorTest);
+    SetCapability(GL_CULL_FACE, r.cullFace);
+    glCullFace(r.cullMode);
+    glFrontFace(r.frontFace);
+    SetCapability(GL_POLYGON_OFFSET_FILL, r.polygonOffsetFill);
+    glPolygonOffset(r.polygonOffsetFactor, r.polygonOffsetUnits);
+    SetCapability(GL_DITHER, r.dither);
+    SetCapability(GL_SAMPLE_COVERAGE, r.sampleCoverage);
+    SetCapability(GL_SAMPLE_ALPHA_TO_COVERAGE, r.sampleAlphaToCoverage);
+    glSampleCoverage(r.sampleCoverageValue, r.sampleCoverageInvert ? GL_TRUE : GL_FALSE);
+    glPixelStorei(GL_PACK_ALIGNMENT, r.packAlignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, r.unpackAlignment);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindVertexArray(0);
+    for (int unit = es1::kTextureUnitCount - 1; unit >= 0; --unit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        const es1::TextureObject* bound = textures.Find(units[static_cast<size_t>(unit)].boundName);
+        glBindTexture(GL_TEXTURE_2D, bound != nullptr ? bound->webGlName : 0);
+    }
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(activeTexture));
+}
+
+namespace es1 {
+
+Es1Context* Current()
+{
+    return current;
+}
+
+int TextureUnitIndex(GLenum texture)
+{
+    if (texture < GL_TEXTURE0 || texture >= GL_TEXTURE0 + static_cast<GLenum>(kTextureUnitCount)) {
+        return -1;
+    }
+    return static_cast<int>(texture - GL_TEXTURE0);
+}
+
+}  // namespace es1
+
+extern "C" {
+
+Es1Context* es1CreateContext(void)
+{
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_get_current_context();
+    if (handle <= 0) {
+        return nullptr;
+    }
+    EmscriptenWebGLContextAttributes attributes;
+    if (emscripten_webgl_get_context_attributes(handle, &attributes) != EMSCRIPTEN_RESULT_SUCCESS ||
+        attributes.majorVersion < 2) {
+        return nullptr;
+    }
+    Es1Context* context = new (std::nothrow) Es1Context();
+    if (context == nullptr) {
+        return nullptr;
+    }
+    context->webGlContext = handle;
+    int width = 0;
+    int height = 0;
+    emscripten_webgl_get_drawing_buffer_size(handle, &width, &height);
+    es1FramebufferSize(context, width, height);
+    context->raster.viewport = {0, 0, width, height};
+    context->raster.scissorBox = {0, 0, width, height};
+    if (!context->textures.Initialise() || !context->stream.Initialise()) {
+        delete context;
+        return nullptr;
+    }
+    context->RestoreWebGlState();
+    // Making a context does not make it current: WebGL goes back to the current one's state.
+    if (current != nullptr) current->RestoreWebGlState();
+    return context;
+}
+
+void es1MakeCurrent(Es1Context* context)
+{
+    if (context != nullptr && context != current) {
+        current = context;
+        context->RestoreWebGlState();
+        return;
+    }
+    current = context;
+}
+
+void es1DestroyContext(Es1Context* context)
+{
+    if (context == nullptr) {
+        return;
+    }
+    if (current == context) {
+        current = nullptr;
+    }
+    delete context;
+}
+
+void es1FramebufferSize(Es1Context* context, int width, int height)
+{
+    if (context == nullptr) {
+        return;
+    }
+    context->framebufferWidth = width > 0 ? width : 0;
+    context->framebufferHeight = height > 0 ? height : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,85 @@
+// One ES 1.0 state machine over a WebGL 2 context: every value the entry points set, the
+// matrix stacks, the texture objects, and the generated programs and streaming buffers.
+#ifndef DEMO3D_ES1_CONTEXT_H
+#define DEMO3D_ES1_CONTEXT_H
+
+#include "ContextState.h"
+#include "Matrix.h"
+#include "ProgramCache.h"
+#include "Textures.h"
+#include "VertexStream.h"
+
+#include "Es1OnWebGl.h"
+
+#include <array>
+#include <cstdint>
+
+namespace es1 {
+
+constexpr size_t kModelViewStackDepth = 16;
+constexpr size_t kProjectionStackDepth = 2;
+constexpr size_t kTextureStackDepth = 2;
+
+}  // namespace es1
+
+struct Es1Context {
+    Es1Context();
+
+    // Records an error unless one is waiting to be read: GL keeps the first.
+    void SetError(GLenum error)
+    {
+        if (this->error == GL_NO_ERROR) this->error = error;
+    }
+    es1::MatrixStack& CurrentStack();
+    // While GL_COLOR_MATERIAL is on, the material's ambient and diffuse follow the
+    // current colour, and keep the last one when it is turned off.
+    void TrackColorMaterial()
+    {
+        if (lighting.colorMaterial) lighting.material.ambient = lighting.material.diffuse = currentColor;
+    }
+    // Sets every piece of WebGL state the library owns from this context's values.
+    void RestoreWebGlState();
+
+    intptr_t webGlContext = 0;
+    GLenum error = GL_NO_ERROR;
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+
+    GLenum matrixMode = GL_MODELVIEW;
+    es1::MatrixStack modelView{es1::kModelViewStackDepth};
+    es1::MatrixStack projection{es1::kProjectionStackDepth};
+    std::array<es1::MatrixStack, es1::kTextureUnitCount> texture{es1::MatrixStack{es1::kTextureStackDepth},
+                                                                 es1::MatrixStack{es1::kTextureStackDepth}};
+
+    int activeTexture = 0;
+    int clientActiveTexture = 0;
+    std::array<es1::TextureUnitState, es1::kTextureUnitCount> units;
+
+    es1::ClientArray vertexArray{false, 4, GL_FLOAT, 0, nullptr};
+    es1::ClientArray normalArray{false, 3, GL_FLOAT, 0, nullptr};
+    es1::ClientArray colorArray{false, 4, GL_FLOAT, 0, nullptr};
+    es1::Vec4 currentColor{1.0f, 1.0f, 1.0f, 1.0f};
+    std::array<float, 3> currentNormal{0.0f, 0.0f, 1.0f};
+
+    GLenum shadeModel = GL_SMOOTH;
+    es1::LightingState lighting;
+    es1::FogState fog;
+    es1::RasterState raster;
+    es1::AcceptedState accepted;
+
+    es1::TextureTable textures;
+    es1::ProgramCache programs;
+    es1::VertexStream stream;
+};
+
+namespace es1 {
+
+// The context the entry points act on; null when none is current.
+Es1Context* Current();
+
+// Texture unit enum (GL_TEXTURE0 + i) as an index; -1 when out of range.
+int TextureUnitIndex(GLenum texture);
+
+}  // namespace es1
+
+#endif
