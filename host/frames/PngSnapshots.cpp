@@ -9,7 +9,8 @@
 #include "Display.h"
 #include "WholeFile.h"
 
-PngSnapshots::PngSnapshots(std::string folder_, uint64_t every_) : folder(std::move(folder_)), every(every_ == 0 ? 1 : every_)
+PngSnapshots::PngSnapshots(std::string folder_, uint64_t every_, Compression compression_)
+    : folder(std::move(folder_)), every(every_ == 0 ? 1 : every_), compression(compression_)
 {
 }
 
@@ -36,7 +37,7 @@ std::string PngSnapshots::FileName(uint64_t frame)
 }
 
 bool PngSnapshots::WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t height, const std::string& path,
-                               std::string* error)
+                               std::string* error, Compression compression)
 {
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     Bitmap::Rgb565ToRgb8(pixels, rgb.data(), static_cast<size_t>(width) * height);
@@ -48,6 +49,7 @@ bool PngSnapshots::WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t 
             image.width = width;
             image.height = height;
             image.format = PNG_FORMAT_RGB;
+            image.flags = compression == Compression::Fast ? PNG_IMAGE_FLAG_FAST : 0;
             if (!png_image_write_to_stdio(&image, stream, 0, rgb.data(), 0, nullptr)) {
                 *why = image.message;
                 png_image_free(&image);
@@ -58,9 +60,9 @@ bool PngSnapshots::WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t 
         error);
 }
 
-bool PngSnapshots::Write(const Bitmap& bitmap, const std::string& path, std::string* error)
+bool PngSnapshots::Write(const Bitmap& bitmap, const std::string& path, std::string* error, Compression compression)
 {
-    return WriteRgb565(bitmap.Pixels().data(), bitmap.Width(), bitmap.Height(), path, error);
+    return WriteRgb565(bitmap.Pixels().data(), bitmap.Width(), bitmap.Height(), path, error, compression);
 }
 
 bool PngSnapshots::WantsPixels(uint64_t frame) const { return !Failed() && frame % every == 0; }
@@ -113,7 +115,7 @@ void PngSnapshots::WriteShot(const Shot& shot)
     }
     std::string path = (std::filesystem::path(folder) / FileName(shot.frame)).string();
     std::string error;
-    if (!WriteRgb565(shot.pixels.data(), shot.width, shot.height, path, &error)) {
+    if (!WriteRgb565(shot.pixels.data(), shot.width, shot.height, path, &error, compression)) {
         // One message is enough; the run goes on and ends in failure.
         std::fprintf(stderr, "handset: cannot write snapshot %s: %s\n", path.c_str(), error.c_str());
         failed = true;

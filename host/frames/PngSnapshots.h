@@ -21,8 +21,12 @@ class PngSnapshots : public Presenter {
 public:
     // Snapshots copied but not yet written, at most.
     static constexpr size_t kMaxPending = 4;
+    // The same pixels either way. Fast: libpng's fast settings (no row filters, zlib
+    // level 3), about a third of the time of Small at a fifth more bytes; Small: libpng's
+    // defaults.
+    enum class Compression { Fast, Small };
 
-    PngSnapshots(std::string folder, uint64_t every);
+    PngSnapshots(std::string folder, uint64_t every, Compression compression = Compression::Fast);
     ~PngSnapshots() override;
     PngSnapshots(const PngSnapshots&) = delete;
     PngSnapshots& operator=(const PngSnapshots&) = delete;
@@ -39,10 +43,11 @@ public:
     static std::string FileName(uint64_t frame);
     // Writes the bitmap as an 8-bit RGB PNG file, whole or not at all (WholeFile); false
     // with the reason in error.
-    static bool Write(const Bitmap& bitmap, const std::string& path, std::string* error);
+    static bool Write(const Bitmap& bitmap, const std::string& path, std::string* error,
+                      Compression compression = Compression::Small);
     // The same for RGB565 pixels, rows top-down.
     static bool WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t height, const std::string& path,
-                            std::string* error);
+                            std::string* error, Compression compression = Compression::Small);
 
 private:
     struct Shot {
@@ -57,6 +62,7 @@ private:
 
     std::string folder;
     uint64_t every;
+    Compression compression;
     std::atomic<uint64_t> written{0};
     std::atomic<bool> failed{false};
 

@@ -23,6 +23,7 @@ void Statistics::Tally::Add(const Tally& other)
     glCalls += other.glCalls;
     samples += other.samples;
     samplesInsideGl += other.samplesInsideGl;
+    samplesInHandset += other.samplesInHandset;
 }
 
 void Statistics::Present(const Bitmap&, uint64_t frame)
@@ -42,6 +43,7 @@ void Statistics::Present(const Bitmap&, uint64_t frame)
     tally.glCalls += taken.glCalls;
     tally.samples += taken.samples;
     tally.samplesInsideGl += taken.samplesInsideGl;
+    tally.samplesInHandset += taken.samplesInHandset;
     if (timing) {
         ++tally.timedFrames;
         tally.wall += now - lastPresent;
@@ -86,14 +88,13 @@ void Statistics::LoopEnded()
     timing = false;
 }
 
-std::string Statistics::Share(const Tally& tally)
+std::string Statistics::Share(uint64_t part, uint64_t samples)
 {
-    if (tally.samples == 0) {
+    if (samples == 0) {
         return "n/a";
     }
     char text[16];
-    double outside = static_cast<double>(tally.samples - tally.samplesInsideGl);
-    std::snprintf(text, sizeof text, "%.1f%%", 100.0 * outside / static_cast<double>(tally.samples));
+    std::snprintf(text, sizeof text, "%.1f%%", 100.0 * static_cast<double>(part) / static_cast<double>(samples));
     return text;
 }
 
@@ -117,8 +118,10 @@ std::string Statistics::Line(const Totals& totals) const
     }
     std::string startup = startupMs < 0 ? "n/a" : std::to_string(static_cast<long long>(startupMs + 0.5));
     std::snprintf(line, sizeof line,
-                  " gl_calls_per_frame=%.1f applet_host_share=%s share_samples=%llu startup_ms=%s gl_table=counting",
-                  PerFrame(all.glCalls, all.frames), Share(all).c_str(), static_cast<unsigned long long>(all.samples),
+                  " gl_calls_per_frame=%.1f applet_host_share=%s handset_share=%s share_samples=%llu startup_ms=%s "
+                  "gl_table=counting",
+                  PerFrame(all.glCalls, all.frames), Share(all.samples - all.samplesInsideGl, all.samples).c_str(),
+                  Share(all.samplesInHandset, all.samples).c_str(), static_cast<unsigned long long>(all.samples),
                   startup.c_str());
     return text + line;
 }
@@ -138,10 +141,12 @@ std::vector<std::string> Statistics::SceneLines() const
         double fps = seconds > 0 ? static_cast<double>(tally.timedFrames) / seconds : 0.0;
         char line[256];
         std::snprintf(line, sizeof line,
-                      "scene=%s frames=%llu fps=%.1f gl_calls_per_frame=%.1f applet_host_share=%s share_samples=%llu",
+                      "scene=%s frames=%llu fps=%.1f gl_calls_per_frame=%.1f applet_host_share=%s handset_share=%s "
+                      "share_samples=%llu",
                       kSceneNames[scene], static_cast<unsigned long long>(tally.frames), fps,
-                      PerFrame(tally.glCalls, tally.frames), Share(tally).c_str(),
-                      static_cast<unsigned long long>(tally.samples));
+                      PerFrame(tally.glCalls, tally.frames),
+                      Share(tally.samples - tally.samplesInsideGl, tally.samples).c_str(),
+                      Share(tally.samplesInHandset, tally.samples).c_str(), static_cast<unsigned long long>(tally.samples));
         lines.emplace_back(line);
     }
     return lines;

@@ -4,6 +4,15 @@
 // playlist scene together with its wall time, its GL calls and the samples of where the
 // time went (GlAccounting); and it times the start-up, from loading the module to the
 // first presented frame.
+//
+// applet_host_share is the share of the applet's thread's wall time outside Mesa. How much
+// of a frame's work Mesa does on that thread depends on its configuration: with no
+// rasteriser threads (LP_NUM_THREADS=0, the handset's choice for small bitmaps) all the
+// rasterising is done there, inside GL calls, and the share is of a longer frame than with
+// threads, where the thread only waits for them at a read-back. So compare it only between
+// runs with the same thread count (--info says it). handset_share is the part of it that
+// is the handset's own code (the frame loop, the EGL adapter, presenters, the platform's
+// services), apart from the applet's.
 #ifndef DEMO3D_HOST_STATISTICS_H
 #define DEMO3D_HOST_STATISTICS_H
 
@@ -49,11 +58,12 @@ public:
         size_t liveObjects;
     };
     // key=value pairs: frames, batches, virtual_ms, wall_ms, fps, live_blocks, live_objects;
-    // in detail then gl_calls_per_frame, applet_host_share, share_samples, startup_ms and
-    // gl_table=counting (the GL calls went through counting wrappers).
+    // in detail then gl_calls_per_frame, applet_host_share, handset_share, share_samples,
+    // startup_ms and gl_table=counting (the GL calls went through counting wrappers).
     std::string Line(const Totals& totals) const;
     // In detail, one line per playlist scene that was shown, in playlist order: frames,
-    // fps over its timed frames, gl_calls_per_frame, applet_host_share, share_samples.
+    // fps over its timed frames, gl_calls_per_frame, applet_host_share, handset_share,
+    // share_samples.
     std::vector<std::string> SceneLines() const;
 
 private:
@@ -64,10 +74,11 @@ private:
         uint64_t glCalls = 0;
         uint64_t samples = 0;
         uint64_t samplesInsideGl = 0;
+        uint64_t samplesInHandset = 0;
 
         void Add(const Tally& other);
     };
-    static std::string Share(const Tally& tally);
+    static std::string Share(uint64_t part, uint64_t samples);
 
     bool detailed;
     uint64_t frames = 0;

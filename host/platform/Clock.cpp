@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "GlAccounting.h"
+
 Clock::Clock(ClockMode mode_, uint32_t frameMs_) : mode(mode_), frameMs(frameMs_), started(std::chrono::steady_clock::now())
 {
 }
@@ -25,6 +27,7 @@ void Clock::WaitUntil(uint64_t dueMs)
     }
     uint64_t now = WallMs();
     if (dueMs > now) {
+        GlAccounting::Waiting idle;
         std::this_thread::sleep_for(std::chrono::milliseconds(dueMs - now));
     }
 }

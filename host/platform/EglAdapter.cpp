@@ -54,59 +54,80 @@ DEMO3D_EGL_FUNCTIONS(DEMO3D_MESA_ENTRY)
 namespace adapter_entries {
 using namespace mesa_entries;
 
-EGLint EGLAPIENTRY eglGetError() { return EglAdapter::Active().GetError(); }
+// The adapter is the handset's code, called from the applet; its own calls into Mesa
+// mark themselves as inside GL.
+
+EGLint EGLAPIENTRY eglGetError()
+{
+    GlAccounting::InsideHandset handset;
+    return EglAdapter::Active().GetError();
+}
 
 EGLDisplay EGLAPIENTRY eglGetDisplay(EGLNativeDisplayType nativeDisplay)
 {
+    GlAccounting::InsideHandset handset;
     return EglAdapter::Active().GetDisplay(nativeDisplay);
 }
 
 EGLBoolean EGLAPIENTRY eglInitialize(EGLDisplay display, EGLint* major, EGLint* minor)
 {
+    GlAccounting::InsideHandset handset;
     return EglAdapter::Active().Initialize(display, major, minor);
 }
 
-EGLBoolean EGLAPIENTRY eglTerminate(EGLDisplay display) { return EglAdapter::Active().Terminate(display); }
+EGLBoolean EGLAPIENTRY eglTerminate(EGLDisplay display)
+{
+    GlAccounting::InsideHandset handset;
+    return EglAdapter::Active().Terminate(display);
+}
 
 EGLBoolean EGLAPIENTRY eglGetConfigs(EGLDisplay display, EGLConfig* configs, EGLint size, EGLint* count)
 {
+    GlAccounting::InsideHandset handset;
     return EglAdapter::Active().GetConfigs(display, configs, size, count);
 }
 
 EGLSurface EGLAPIENTRY eglCreateWindowSurface(EGLDisplay display, EGLConfig config, EGLNativeWindowType window,
                                               const EGLint* attributes)
 {
+    GlAccounting::InsideHandset handset;
     return EglAdapter::Active().CreateWindowSurface(display, config, window, attributes);
 }
 
 EGLSurface EGLAPIENTRY eglCreatePixmapSurface(EGLDisplay display, EGLConfig config, EGLNativePixmapType pixmap,
                                               const EGLint* attributes)
 {
+    GlAccounting::InsideHandset handset;
     return EglAdapter::Active().CreatePixmapSurface(display, config, pixmap, attributes);
 }
 
 EGLBoolean EGLAPIENTRY eglDestroySurface(EGLDisplay display, EGLSurface surface)
 {
+    GlAccounting::InsideHandset handset;
     return EglAdapter::Active().DestroySurface(display, surface);
 }
 
 EGLContext EGLAPIENTRY eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext share, const EGLint* attributes)
 {
+    GlAccounting::InsideHandset handset;
     return EglAdapter::Active().CreateContext(display, config, share, attributes);
 }
 
 EGLBoolean EGLAPIENTRY eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context)
 {
+    GlAccounting::InsideHandset handset;
     return EglAdapter::Active().MakeCurrent(display, draw, read, context);
 }
 
 EGLBoolean EGLAPIENTRY eglSwapBuffers(EGLDisplay display, EGLSurface surface)
 {
+    GlAccounting::InsideHandset handset;
     return EglAdapter::Active().SwapBuffers(display, surface);
 }
 
 EGLBoolean EGLAPIENTRY eglCopyBuffers(EGLDisplay display, EGLSurface surface, EGLNativePixmapType target)
 {
+    GlAccounting::InsideHandset handset;
     return EglAdapter::Active().CopyBuffers(display, surface, target);
 }
 

@@ -5,7 +5,7 @@
 #include "GlFunctions.h"
 #include "InterfaceObject.h"
 
-std::atomic<uint8_t> GlAccounting::inside{0};
+std::atomic<GlAccounting::Where> GlAccounting::where{GlAccounting::Where::Handset};
 uint64_t GlAccounting::glCalls = 0;
 std::atomic<uint64_t> GlAccounting::pending{0};
 
@@ -34,7 +34,9 @@ const PlatformGlTable GlAccounting::countingTable = {
 GlAccounting::Tally GlAccounting::Take()
 {
     uint64_t samples = pending.exchange(0, std::memory_order_relaxed);
-    Tally tally{glCalls, static_cast<uint32_t>(samples), static_cast<uint32_t>(samples >> 32)};
+    Tally tally{glCalls, static_cast<uint32_t>(samples & kCountMask),
+                static_cast<uint32_t>((samples >> kCountBits) & kCountMask),
+                static_cast<uint32_t>((samples >> (2 * kCountBits)) & kCountMask)};
     glCalls = 0;
     return tally;
 }
@@ -50,7 +52,12 @@ void GlAccounting::StartSampling(std::chrono::microseconds interval)
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         while (!stopping.load(std::memory_order_relaxed)) {
             std::this_thread::sleep_for(interval);
-            uint64_t sample = 1 | (static_cast<uint64_t>(inside.load(std::memory_order_relaxed) != 0) << 32);
+            if ((pending.load(std::memory_order_relaxed) & kCountMask) == kCountMask) {
+                continue;  // nobody has taken the samples for minutes (a long wait in a window)
+            }
+            Where now = where.load(std::memory_order_relaxed);
+            uint64_t sample = 1 | (static_cast<uint64_t>(now == Where::Gl) << kCountBits) |
+                              (static_cast<uint64_t>(now == Where::Handset) << (2 * kCountBits));
             pending.fetch_add(sample, std::memory_order_relaxed);
         }
     });

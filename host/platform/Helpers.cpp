@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Clock.h"
+#include "GlAccounting.h"
 #include "Heap.h"
 #include "RandomSource.h"
 
@@ -27,6 +28,7 @@ Helpers::~Helpers()
 
 void Helpers::FillMemory(void* destination, int byteValue, size_t count)
 {
+    GlAccounting::InsideHandset handset;
     if (destination != nullptr && count > 0) {
         std::memset(destination, byteValue, count);
     }
@@ -34,22 +36,40 @@ void Helpers::FillMemory(void* destination, int byteValue, size_t count)
 
 void Helpers::CopyMemory(void* destination, const void* source, size_t count)
 {
+    GlAccounting::InsideHandset handset;
     if (destination != nullptr && source != nullptr && count > 0) {
         std::memmove(destination, source, count);
     }
 }
 
-void* Helpers::Allocate(uint32_t byteCount) { return active->heap.Allocate(byteCount); }
+void* Helpers::Allocate(uint32_t byteCount)
+{
+    GlAccounting::InsideHandset handset;
+    return active->heap.Allocate(byteCount);
+}
 
-void* Helpers::TagAllocation(void* block, const char* unitName, int line) { return active->heap.Tag(block, unitName, line); }
+void* Helpers::TagAllocation(void* block, const char* unitName, int line)
+{
+    GlAccounting::InsideHandset handset;
+    return active->heap.Tag(block, unitName, line);
+}
 
-void Helpers::Free(void* block) { active->heap.Free(block); }
+void Helpers::Free(void* block)
+{
+    GlAccounting::InsideHandset handset;
+    active->heap.Free(block);
+}
 
 void Helpers::RandomBytes(void* buffer, int count)
 {
+    GlAccounting::InsideHandset handset;
     if (buffer != nullptr && count > 0) {
         active->random.Fill(buffer, static_cast<size_t>(count));
     }
 }
 
-uint32_t Helpers::Uptime() { return active->clock.Uptime(); }
+uint32_t Helpers::Uptime()
+{
+    GlAccounting::InsideHandset handset;
+    return active->clock.Uptime();
+}

@@ -7,6 +7,7 @@
 #include "EglAdapter.h"
 #include "FailureInjection.h"
 #include "FileManager.h"
+#include "GlAccounting.h"
 #include "GlInterface.h"
 
 // --- timers ---
@@ -70,6 +71,7 @@ bool TimerQueue::FireNext()
     record->cancelFunction = nullptr;
     record->cancelData = nullptr;
     if (record->notifyFunction != nullptr) {
+        GlAccounting::InsideApplet applet;
         record->notifyFunction(record->notifyData);
     }
     return true;
@@ -135,6 +137,7 @@ int Shell::CreateInstance(PlatformClassId classId, void** out)
 
 int Shell::CreateInstanceThunk(PlatformShell* self, PlatformClassId classId, void** out)
 {
+    GlAccounting::InsideHandset handset;
     Shell* shell = OwnerOf<Shell>(self);
     if (!shell->Alive()) {
         shell->census.NoteStaleUse(*shell, "create-instance");
@@ -148,6 +151,7 @@ int Shell::CreateInstanceThunk(PlatformShell* self, PlatformClassId classId, voi
 
 int Shell::ArmTimerThunk(PlatformShell* self, int32_t delayMs, PlatformCallback* record)
 {
+    GlAccounting::InsideHandset handset;
     Shell* shell = OwnerOf<Shell>(self);
     if (!shell->Alive()) {
         shell->census.NoteStaleUse(*shell, "arm-timer");

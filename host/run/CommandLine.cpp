@@ -124,6 +124,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
     uint64_t seed = 0;
     bool window = false;
     bool headless = false;
+    std::string renderThreads = "auto";
+    std::string allocator = "auto";
+    bool smallShots = false;
     bool listSkins = false;
 
     app.add_option("MODULE", module, "the applet module (default: applet/demo3d.so beside the program)");
@@ -162,6 +165,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
     app.add_option("--shots", options->shotsFolder, "write PNG snapshots into this folder");
     app.add_option("--every", options->shotEvery, "a snapshot every N-th frame (default 100)")
         ->check(WholeNumber(1, UINT64_MAX));
+    app.add_flag("--small-shots", smallShots,
+                 "compress snapshots and recorded PNG frames as tightly as libpng's defaults do (about a fifth "
+                 "smaller, three times the encoding time); the default is libpng's fast settings, the same pixels");
     app.add_option("--record", options->record,
                    "FILE.mp4 or FILE.webm: encode the frames with ffmpeg at 1000/--frame-ms per second; DIR/: "
                    "every frame as PNG into DIR");
@@ -170,9 +176,21 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
                    "at least one playlist cycle)");
     app.add_flag("--info", options->info, "print the GL vendor, renderer and version, the EGL config and the "
                                           "device bitmap once the applet has started (--frames 0 stops there)");
+    app.add_option("--render-threads", renderThreads,
+                   "llvmpipe's rasteriser threads (LP_NUM_THREADS): auto (default) takes LP_NUM_THREADS when it is "
+                   "set, else the handset's choice for the bitmap's size and the machine's cores; or 0 to " +
+                       std::to_string(MesaTuning::kMostRenderThreads))
+        ->check(CLI::IsMember({"auto"}) | WholeNumber(0, MesaTuning::kMostRenderThreads));
+    app.add_option("--allocator", allocator,
+                   "glibc's allocator thresholds: auto (default) raises the mmap and trim thresholds unless "
+                   "MALLOC_*_ or malloc tunables are set; tuned raises them anyway; glibc leaves glibc's own")
+        ->check(CLI::IsMember({"auto", "tuned", "glibc"}));
     app.add_flag("--stats", options->stats,
                  "print statistics last: a line per playlist scene shown, then the run's line (GL calls then go "
-                 "through counting wrappers)");
+                 "through counting wrappers). applet_host_share: the share of the applet's thread's wall time "
+                 "outside Mesa; with no rasteriser threads (--render-threads, the default up to 480x640) that "
+                 "thread rasterises too, inside Mesa, so compare it only at the same thread count. handset_share: "
+                 "the part of it in the handset's own code (frame loop, EGL adapter, presenters, services)");
     app.add_flag("--strict", options->strict, "exit 1 when platform blocks or interface objects leak");
     app.add_flag("--cycle-report", options->cycleReport,
                  "after every playlist cycle, print the live platform blocks and objects and the resident memory");
@@ -228,6 +246,12 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         options->seeded = true;
         options->seed = seed;
     }
+    options->tuning.renderThreads =
+        renderThreads == "auto" ? MesaTuning::kAutomatic : static_cast<int>(std::stoul(renderThreads));
+    options->tuning.allocator = allocator == "tuned"   ? MesaTuning::Allocator::Tuned
+                                : allocator == "glibc" ? MesaTuning::Allocator::Glibc
+                                                       : MesaTuning::Allocator::Automatic;
+    options->shotCompression = smallShots ? PngSnapshots::Compression::Small : PngSnapshots::Compression::Fast;
     options->clock = clock == "real" ? ClockMode::Real : ClockMode::Virtual;
     options->clockGiven = app.count("--clock") > 0;
     options->framesGiven = app.count("--frames") > 0;

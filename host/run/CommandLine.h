@@ -9,6 +9,8 @@
 #include "Clock.h"
 #include "FailureInjection.h"
 #include "KeyScript.h"
+#include "MesaTuning.h"
+#include "PngSnapshots.h"
 #include "Skin.h"
 
 // Where the frames are shown: a window when a display can be opened (Auto), or never.
@@ -32,6 +34,7 @@ struct HandsetOptions {
     std::string keysFile;  // the key script's file, when --keys @FILE
     std::string shotsFolder;  // empty: no snapshots
     uint64_t shotEvery = kDefaultShotEvery;
+    PngSnapshots::Compression shotCompression = PngSnapshots::Compression::Fast;  // also for --record DIR/
     bool stats = false;
     bool logKeys = false;
     bool strict = false;
@@ -50,6 +53,7 @@ struct HandsetOptions {
     std::string saveKeys;      // empty: none
     bool info = false;
     bool probeWindow = false;
+    MesaTuning::Choice tuning;  // llvmpipe's threads and the allocator: the handset's choice unless given
 
     // --skin as given: empty when not given (a window then shows the default skin).
     std::string skinArgument;

@@ -49,6 +49,7 @@ RandomSource MakeRandom(const HandsetOptions& options)
 
 Handset::Handset(HandsetOptions options_)
     : options(std::move(options_)),
+      tuning(options.tuning, options.width, options.height, MesaTuning::UsableCores()),
       clock(options.clock, options.frameMs),
       heap(failures),
       random(MakeRandom(options)),
@@ -74,12 +75,12 @@ Handset::Handset(HandsetOptions options_)
         pictureHeight = skinnedFrames->Height();
     }
     if (!options.shotsFolder.empty()) {
-        snapshots = std::make_unique<PngSnapshots>(options.shotsFolder, options.shotEvery);
+        snapshots = std::make_unique<PngSnapshots>(options.shotsFolder, options.shotEvery, options.shotCompression);
         pictures.push_back(snapshots.get());
     }
     VideoRecorder::Format format;
     if (RecordsFrames(options.record)) {
-        recordedFrames = std::make_unique<PngSnapshots>(options.record, 1);
+        recordedFrames = std::make_unique<PngSnapshots>(options.record, 1, options.shotCompression);
         pictures.push_back(recordedFrames.get());
     } else if (VideoRecorder::FormatOf(options.record, &format)) {
         recorder = std::make_unique<VideoRecorder>(options.record, format, pictureWidth, pictureHeight, options.frameMs);
@@ -138,7 +139,11 @@ bool Handset::LoadModule()
         return false;
     }
     auto load = reinterpret_cast<PlatformModuleLoad>(entry);
-    int result = load(shell->Face(), helpers.Table(), &module);
+    int result;
+    {
+        GlAccounting::InsideApplet applet;
+        result = load(shell->Face(), helpers.Table(), &module);
+    }
     if (result != PLATFORM_SUCCESS || module == nullptr) {
         module = nullptr;
         std::fprintf(stderr, "handset: the module did not load: %s\n",
@@ -151,7 +156,11 @@ bool Handset::LoadModule()
 bool Handset::CreateApplet()
 {
     void* object = nullptr;
-    int result = module->table->CreateInstance(module, shell->Face(), PLATFORM_CLASS_DEMO3D_APPLET, &object);
+    int result;
+    {
+        GlAccounting::InsideApplet inModule;
+        result = module->table->CreateInstance(module, shell->Face(), PLATFORM_CLASS_DEMO3D_APPLET, &object);
+    }
     if (result != PLATFORM_SUCCESS || object == nullptr) {
         std::fprintf(stderr, "handset: the applet could not be created: %s\n",
                      WhyFailed("the module's create-instance returned " + std::to_string(result)).c_str());
@@ -175,7 +184,11 @@ bool Handset::SendEvent(uint16_t event, uint16_t wordParam)
     if (event == PLATFORM_EVENT_APP_START) {
         playlist.Start(clock.Uptime());
     }
-    bool handled = applet->table->HandleEvent(applet, event, wordParam, 0) != 0;
+    bool handled;
+    {
+        GlAccounting::InsideApplet inApplet;
+        handled = applet->table->HandleEvent(applet, event, wordParam, 0) != 0;
+    }
     if (event == PLATFORM_EVENT_KEY_PRESS) {
         playlist.KeyPressed(wordParam, clock.Uptime());
     }
@@ -362,11 +375,13 @@ void Handset::TearDown()
     if (applet != nullptr) {
         PlatformApplet* held = applet;
         applet = nullptr;
+        GlAccounting::InsideApplet inApplet;
         held->table->Release(held);
     }
     if (module != nullptr) {
         PlatformModule* held = module;
         module = nullptr;
+        GlAccounting::InsideApplet inModule;
         held->table->Release(held);
     }
     // Whatever the applet left armed belongs to memory it has given back.
@@ -441,6 +456,8 @@ bool Handset::PreparePresenters()
 int Handset::Run()
 {
     int status = 0;
+    // Mesa reads its settings when the applet first initialises EGL.
+    tuning.Apply();
     if (!PreparePresenters()) {
         status = 1;
     } else if (!LoadModule()) {
@@ -452,6 +469,9 @@ int Handset::Run()
     } else {
         if (options.info) {
             for (const std::string& line : GraphicsInfo::Lines(*deviceBitmap)) {
+                std::printf("%s\n", line.c_str());
+            }
+            for (const std::string& line : tuning.InfoLines()) {
                 std::printf("%s\n", line.c_str());
             }
             std::fflush(stdout);

@@ -16,6 +16,7 @@
 #include "Helpers.h"
 #include "InterfaceObject.h"
 #include "KeyLog.h"
+#include "MesaTuning.h"
 #include "PlaylistTracker.h"
 #include "PngSnapshots.h"
 #include "RandomSource.h"
@@ -75,6 +76,7 @@ private:
     std::string WhyFailed(const std::string& otherwise) const;
 
     HandsetOptions options;
+    MesaTuning tuning;
     FailureInjection failures;
     Clock clock;
     Heap heap;

@@ -239,6 +239,32 @@ bool ReadText(const std::string& path, std::string* text, std::string* error)
 
 }  // namespace
 
+bool Skin::Describe(const std::string& text, const std::string& path, Skin* skin, std::string* error)
+{
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::exception& problem) {
+        // A syntax error, or a number too large for a double (out_of_range, not a
+        // parse_error). nlohmann's message begins with its own tag, which says nothing to
+        // a person.
+        std::string message = problem.what();
+        size_t tag = message.find("] ");
+        *error = path + ": not valid JSON: " + (tag == std::string::npos ? message : message.substr(tag + 2));
+        return false;
+    }
+    try {
+        ReadDescription(root, skin);
+    } catch (const Fault& fault) {
+        *error = path + ": " + fault.message;
+        return false;
+    } catch (const json::exception& problem) {
+        *error = path + ": " + problem.what();
+        return false;
+    }
+    return true;
+}
+
 bool Skin::Load(const std::string& folder, Skin* skin, std::string* error)
 {
     std::string descriptionPath = (std::filesystem::path(folder) / kDescriptionFile).string();
@@ -247,28 +273,20 @@ bool Skin::Load(const std::string& folder, Skin* skin, std::string* error)
     if (!ReadText(descriptionPath, &text, error)) {
         return false;
     }
-    json root;
+    // Whether it is JSON at all comes first: it says more than a missing picture would.
+    bool isJson = false;
     try {
-        root = json::parse(text);
-    } catch (const json::parse_error& problem) {
-        // nlohmann's message begins with its own tag, which says nothing to a person.
-        std::string message = problem.what();
-        size_t tag = message.find("] ");
-        *error = descriptionPath + ": not valid JSON: " + (tag == std::string::npos ? message : message.substr(tag + 2));
-        return false;
+        isJson = json::accept(text);
+    } catch (const json::exception&) {
+        isJson = false;
+    }
+    if (!isJson) {
+        Skin unused;
+        return Describe(text, descriptionPath, &unused, error);
     }
     Skin read;
-    // The image first: the description's regions are checked against its size.
-    if (!ReadImage(imagePath, &read, error)) {
-        return false;
-    }
-    try {
-        ReadDescription(root, &read);
-    } catch (const Fault& fault) {
-        *error = descriptionPath + ": " + fault.message;
-        return false;
-    } catch (const json::exception& problem) {
-        *error = descriptionPath + ": " + problem.what();
+    // The image before the description: its regions are checked against the image's size.
+    if (!ReadImage(imagePath, &read, error) || !Describe(text, descriptionPath, &read, error)) {
         return false;
     }
     *skin = std::move(read);

@@ -28,6 +28,9 @@ struct Skin {
 
     // Reads the skin in folder; false with "FILE: fault" in error otherwise.
     static bool Load(const std::string& folder, Skin* skin, std::string* error);
+    // Reads a description (the text of skin.json, named path in messages) for a picture
+    // of the skin's width and height, which are set already; false with "path: fault".
+    static bool Describe(const std::string& text, const std::string& path, Skin* skin, std::string* error);
 
     // The key whose region holds the picture's pixel (x, y), or null.
     const KeyRegion* KeyAt(int32_t x, int32_t y) const;

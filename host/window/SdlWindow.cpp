@@ -16,6 +16,7 @@
 
 #include "Display.h"
 #include "FramePacer.h"
+#include "GlAccounting.h"
 #include "KeyboardMap.h"
 #include "LeakChecked.h"
 #include "PngSnapshots.h"
@@ -129,6 +130,7 @@ public:
         lastFrame = frame;
         FramePacer::Clock::duration hold = pacer.Hold(FramePacer::Clock::now());
         if (hold > FramePacer::Clock::duration::zero()) {
+            GlAccounting::Waiting idle;
             std::this_thread::sleep_for(hold);
         }
         Redraw();
@@ -151,6 +153,7 @@ public:
         SDL_Event happened;
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
         for (;;) {
+            GlAccounting::Waiting idle;
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             if (left.count() <= 0 || SDL_WaitEventTimeout(&happened, static_cast<int>(left.count())) == 0) {
                 return false;

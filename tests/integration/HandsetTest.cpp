@@ -182,6 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{DEMO3D_MODULE, "--size", "0x320"}, "--size"},
                       UsageCase{{DEMO3D_MODULE, "--clock", "fast"}, "--clock"},
                       UsageCase{{DEMO3D_MODULE, "--refuse", "coffee"}, "--refuse"},
+                      UsageCase{{DEMO3D_MODULE, "--render-threads", "33"}, "--render-threads"},
+                      UsageCase{{DEMO3D_MODULE, "--render-threads", "some"}, "--render-threads"},
+                      UsageCase{{DEMO3D_MODULE, "--allocator", "jemalloc"}, "--allocator"},
                       UsageCase{{DEMO3D_MODULE, "extra-argument"}, "extra-argument"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) {
         return ArgumentsName(info.param.args, {{DEMO3D_MODULE, "module"}, {DEMO3D_APPLET_DIR, "applet_dir"}});

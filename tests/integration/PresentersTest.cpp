@@ -289,8 +289,8 @@ TEST(Info, NamesTheGlTheEglConfigAndTheBitmap)
     HandsetResult run = RunDemo({"--info", "--frames", "0", "--size", "60x80"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> lines = run.Lines(run.out);
-    // Five lines first; the statistics (per scene, then the totals) follow.
-    ASSERT_GE(lines.size(), 6u) << run.out;
+    // Seven lines first; the statistics (per scene, then the totals) follow.
+    ASSERT_GE(lines.size(), 8u) << run.out;
     EXPECT_EQ(lines[0].rfind("GL vendor: ", 0), 0u) << lines[0];
     EXPECT_GT(lines[0].size(), std::string("GL vendor: ").size());
     EXPECT_EQ(lines[1].rfind("GL renderer: ", 0), 0u) << lines[1];
@@ -300,7 +300,46 @@ TEST(Info, NamesTheGlTheEglConfigAndTheBitmap)
                                                        "blue 5, alpha 0\\), depth [1-9][0-9]*, stencil [0-9]+$")))
         << lines[3];
     EXPECT_EQ(lines[4], "Device bitmap: 60x80, 16 bits per pixel, RGB565 (red 5, green 6, blue 5 bits), rows top-down");
+    EXPECT_TRUE(std::regex_search(
+        lines[5], std::regex("^Rasteriser threads: LP_NUM_THREADS=[0-9]+ \\(the handset's table for 60x80 on [0-9]+ "
+                             "cores?\\)$")))
+        << lines[5];
+    EXPECT_EQ(lines[6].rfind("Allocator thresholds: mmap ", 0), 0u) << lines[6];
     EXPECT_EQ(run.Stat("frames"), 9u);
+}
+
+TEST(Info, SaysWhatTheUserChoseForMesa)
+{
+    HandsetResult given = RunHandset({DEMO3D_MODULE, "--headless", "--info", "--frames", "0", "--size", "60x80"},
+                                     {{"LP_NUM_THREADS", "3"}, {"MALLOC_TRIM_THRESHOLD_", "131072"}});
+    ASSERT_EQ(given.exitCode, 0) << given.err;
+    EXPECT_TRUE(Contains(given.out, "Rasteriser threads: LP_NUM_THREADS=3 (LP_NUM_THREADS from the environment)\n"))
+        << given.out;
+    EXPECT_TRUE(Contains(given.out, "Allocator thresholds: glibc's, as MALLOC_TRIM_THRESHOLD_ in the environment says\n"))
+        << given.out;
+    HandsetResult options =
+        RunHandset({DEMO3D_MODULE, "--headless", "--info", "--frames", "0", "--size", "60x80", "--render-threads", "2",
+                    "--allocator", "glibc"},
+                   {{"LP_NUM_THREADS", "3"}});
+    ASSERT_EQ(options.exitCode, 0) << options.err;
+    EXPECT_TRUE(Contains(options.out, "Rasteriser threads: LP_NUM_THREADS=2 (--render-threads)\n")) << options.out;
+    EXPECT_TRUE(Contains(options.out, "Allocator thresholds: glibc's own (--allocator glibc)\n")) << options.out;
+}
+
+// The handset picks the thread count by size; the pictures must not depend on it.
+TEST(Snapshots, TheSameWhateverLlvmpipesThreads)
+{
+    TempFolder folder;
+    for (const char* threads : {"0", "4"}) {
+        HandsetResult run = RunDemo({"--frames", "400", "--size", "240x320", "--render-threads", threads, "--shots",
+                                     folder.File(std::string("threads-") + threads), "--every", "100"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    for (uint64_t frame : {100u, 200u, 300u, 400u}) {
+        std::string alone = ReadWholeFile(folder.File("threads-0/" + PngName(frame)));
+        EXPECT_FALSE(alone.empty());
+        EXPECT_EQ(alone, ReadWholeFile(folder.File("threads-4/" + PngName(frame)))) << "frame " << frame;
+    }
 }
 
 TEST(Progress, NothingOfItWhenStderrIsNoTerminal)

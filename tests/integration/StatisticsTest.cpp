@@ -109,7 +109,8 @@ TEST(RunStatistics, TheLastLineKeepsItsKeysAndAddsTheFrameFigures)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     auto pairs = Pairs(run.LastLine());
     for (const char* key : {"frames", "batches", "virtual_ms", "wall_ms", "fps", "live_blocks", "live_objects",
-                            "gl_calls_per_frame", "applet_host_share", "share_samples", "startup_ms", "gl_table"}) {
+                            "gl_calls_per_frame", "applet_host_share", "handset_share", "share_samples", "startup_ms",
+                            "gl_table"}) {
         EXPECT_EQ(pairs.count(key), 1u) << key << " missing from: " << run.LastLine();
     }
     EXPECT_EQ(pairs["gl_table"], "counting");
@@ -119,6 +120,10 @@ TEST(RunStatistics, TheLastLineKeepsItsKeysAndAddsTheFrameFigures)
     double share = Percent(pairs["applet_host_share"]);
     EXPECT_GE(share, 0.0) << run.LastLine();
     EXPECT_LE(share, 100.0) << run.LastLine();
+    // The handset's own code is a part of what is outside Mesa.
+    double handset = Percent(pairs["handset_share"]);
+    EXPECT_GE(handset, 0.0) << run.LastLine();
+    EXPECT_LE(handset, share) << run.LastLine();
     EXPECT_GT(Whole(pairs, "startup_ms"), 0u) << run.LastLine();
     EXPECT_LE(Whole(pairs, "startup_ms"), Whole(pairs, "wall_ms")) << run.LastLine();
 }

@@ -367,7 +367,13 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
         std::this_thread::sleep_for(milliseconds(20));
     }
     EXPECT_TRUE(Contains(handset.Err(), "screenshot of frame 45 written to " + screenshot)) << handset.Err();
-    EXPECT_EQ(ReadWholeFile(screenshot), ReadWholeFile(shots + "/" + PngName(45)));
+    // The same pixels; a screenshot is compressed small, snapshots fast.
+    RgbImage screenshotImage;
+    RgbImage snapshotImage;
+    ASSERT_TRUE(ReadPng(screenshot, &screenshotImage));
+    ASSERT_TRUE(ReadPng(shots + "/" + PngName(45), &snapshotImage));
+    EXPECT_EQ(screenshotImage.width, snapshotImage.width);
+    EXPECT_EQ(screenshotImage.pixels, snapshotImage.pixels);
 
     // p resumes what the script suspended; losing the focus suspends, regaining it resumes.
     ASSERT_EQ(X({"xdotool", "key", "p"}).exitCode, 0);
@@ -559,7 +565,7 @@ TEST_F(WindowTest, AClickOnTheStarKeySwitchesTheSceneAtOnce)
     EXPECT_NE(windowFrame, ReadWholeFile(folder.File("unplayed/" + PngName(next))));
 }
 
-TEST_F(WindowTest, AKeyHeldWithTheMouseIsLitUntilTheButtonIsReleasedOrThePointerLeavesIt)
+TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePointerLeavesIt)
 {
     Skin skin = ReadSkin("candybar240");
     const KeyRegion* five = skin.KeyWithCode(PLATFORM_KEY_5);
@@ -569,10 +575,10 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseIsLitUntilTheButtonIsReleasedOrThePointer
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     Geometry geometry = GeometryOf(window);
-    SkinRect bounds = five->Bounds();
     // Pixels of the key's box unlike the key drawn lit (or not): its region lit, the rest
     // of the box as the skin has it.
-    auto unlike = [&](bool lit) {
+    auto unlike = [&](const KeyRegion* key, bool lit) {
+        SkinRect bounds = key->Bounds();
         RgbImage screen;
         if (X({"import", "-window", "root", "png24:" + folder.File("screen.png")}).exitCode != 0 ||
             !ReadPng(folder.File("screen.png"), &screen)) {
@@ -582,34 +588,34 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseIsLitUntilTheButtonIsReleasedOrThePointer
         for (int32_t y = bounds.y; y < bounds.y + bounds.height; ++y) {
             for (int32_t x = bounds.x; x < bounds.x + bounds.width; ++x) {
                 uint16_t pixel = skin.pixels[static_cast<size_t>(y) * skin.width + static_cast<size_t>(x)];
-                uint16_t expected = lit && five->Contains(x, y) ? SkinComposer::Highlight(pixel) : pixel;
+                uint16_t expected = lit && key->Contains(x, y) ? SkinComposer::Highlight(pixel) : pixel;
                 Rgb shown = screen.At(static_cast<uint32_t>(geometry.x + x), static_cast<uint32_t>(geometry.y + y));
                 different += shown == AsShown(expected) ? 0 : 1;
             }
         }
         return different;
     };
-    auto awaitLit = [&](bool lit) {
+    auto awaitLit = [&](bool lit, const KeyRegion* key) {
         auto until = steady_clock::now() + kPatience;
-        size_t different = unlike(lit);
+        size_t different = unlike(key, lit);
         while (different != 0 && steady_clock::now() < until) {
             std::this_thread::sleep_for(milliseconds(50));
-            different = unlike(lit);
+            different = unlike(key, lit);
         }
         EXPECT_EQ(different, 0u) << "pixels of the key's box that are not as drawn " << (lit ? "lit" : "unlit");
         return different == 0;
     };
-    ASSERT_TRUE(awaitLit(false));
+    ASSERT_TRUE(awaitLit(false, five));
     auto [x, y] = Middle(*five);
     ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "mousedown", "1"})
                   .exitCode,
               0);
     ASSERT_TRUE(AwaitSaid(handset, "press of key 0xE026")) << handset.Err();
-    EXPECT_TRUE(awaitLit(true)) << "the held key is not drawn lit";
+    EXPECT_TRUE(awaitLit(true, five)) << "the held key is not drawn lit";
     EXPECT_FALSE(Contains(handset.Err(), "release of key 0xE026")) << "released while the button is down";
     ASSERT_EQ(X({"xdotool", "mouseup", "1"}).exitCode, 0);
     ASSERT_TRUE(AwaitSaid(handset, "release of key 0xE026")) << handset.Err();
-    EXPECT_TRUE(awaitLit(false)) << "the released key is still drawn lit";
+    EXPECT_TRUE(awaitLit(false, five)) << "the released key is still drawn lit";
 
     // Held again, then the pointer slides off the key while the button stays down.
     const KeyRegion* eight = skin.KeyWithCode(PLATFORM_KEY_8);
@@ -622,6 +628,16 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseIsLitUntilTheButtonIsReleasedOrThePointer
     ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, "2", "2"}).exitCode, 0);
     ASSERT_TRUE(AwaitSaid(handset, "release of key 0xE029")) << handset.Err();
     ASSERT_EQ(X({"xdotool", "mouseup", "1"}).exitCode, 0);
+
+    // A key held on the keyboard is lit on the keypad too.
+    const KeyRegion* four = skin.KeyWithCode(PLATFORM_KEY_4);
+    ASSERT_NE(four, nullptr);
+    ASSERT_EQ(X({"xdotool", "keydown", "KP_4"}).exitCode, 0);
+    ASSERT_TRUE(AwaitSaid(handset, "press of key 0xE025")) << handset.Err();
+    EXPECT_TRUE(awaitLit(true, four)) << "the key held on the keyboard is not drawn lit";
+    ASSERT_EQ(X({"xdotool", "keyup", "KP_4"}).exitCode, 0);
+    ASSERT_TRUE(AwaitSaid(handset, "release of key 0xE025")) << handset.Err();
+    EXPECT_TRUE(awaitLit(false, four)) << "the key let go on the keyboard is still drawn lit";
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
     HandsetResult run = handset.Finish();
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -100,6 +100,7 @@ const BrokenSkin kBrokenSkins[] = {
     {"NoImage", "{\"name\": \"t\", " SCREEN ", " DEVICE ", " KEYS "}", false, "skin.png", "no such file"},
     {"InvalidJson", "{\"name\": \"t\", " SCREEN ", ", true, "skin.json", "not valid JSON: "},
     {"NotAnObject", "[1, 2]", true, "skin.json", "not a JSON object"},
+    {"NumberBeyondADouble", "{\"name\": 4e999}", true, "skin.json", "not valid JSON: "},
     {"NoScreen", "{\"name\": \"t\", " DEVICE ", " KEYS "}", true, "skin.json", "has no \"screen\""},
     {"ScreenOutsideImage", R"({"name": "t", "screen": {"x": 10, "y": 4, "width": 32, "height": 24}, )" DEVICE ", " KEYS "}",
      true, "skin.json", "the screen 32x24 at (10, 4) lies outside the image of 40x60"},

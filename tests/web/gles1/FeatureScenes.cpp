@@ -1092,6 +1092,53 @@ void StencilOps(const TileGl& gl)
     }
 }
 
+// The six paletted formats PalettedTextures leaves out, each as a 2 x 2 image in a cell
+// of a 3 x 2 grid; then a bound texture deleted, which leaves the default texture (never
+// given an image, so texturing is off) and the current colour.
+void MorePalettedFormats(const TileGl& gl)
+{
+    Clear(gl, 0, 0, 0);
+    gl.glEnable(GL_TEXTURE_2D);
+    gl.glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    Color(gl, 1, 1, 1, 1);
+    struct Format {
+        GLenum format;
+        int indexBits;
+        size_t entryBytes;
+    };
+    const Format formats[] = {{GL_PALETTE4_RGBA8_OES, 4, 4}, {GL_PALETTE4_RGBA4_OES, 4, 2},
+                              {GL_PALETTE4_RGB5_A1_OES, 4, 2}, {GL_PALETTE8_RGB8_OES, 8, 3},
+                              {GL_PALETTE8_R5_G6_B5_OES, 8, 2}, {GL_PALETTE8_RGB5_A1_OES, 8, 2}};
+    GLuint last = 0;
+    for (int cell = 0; cell < 6; ++cell) {
+        const Format& f = formats[cell];
+        const size_t entries = size_t{1} << f.indexBits;
+        std::vector<unsigned char> data;
+        for (size_t entry = 0; entry < entries; ++entry) {
+            for (size_t byte = 0; byte < f.entryBytes; ++byte) {
+                data.push_back(static_cast<unsigned char>(entry * 53 + byte * 97 + static_cast<size_t>(cell) * 31));
+            }
+        }
+        if (f.indexBits == 4) {
+            data.push_back(0x3c);
+            data.push_back(0xa5);
+        } else {
+            data.insert(data.end(), {7, 200, 91, 154});
+        }
+        gl.glGenTextures(1, &last);
+        gl.glBindTexture(GL_TEXTURE_2D, last);
+        gl.glCompressedTexImage2D(GL_TEXTURE_2D, 0, f.format, 2, 2, 0, static_cast<GLsizei>(data.size()), data.data());
+        gl.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        const double x0 = -1.0 + (cell % 3) * 0.625;
+        const double y0 = cell < 3 ? 0.25 : -0.5;
+        TexturedRectangle(gl, x0, y0, x0 + 0.5, y0 + 0.625);
+    }
+    gl.glDeleteTextures(1, &last);
+    Color(gl, 0.2, 0.7, 0.4, 1);
+    TexturedRectangle(gl, -1, -1, 1, -0.75);
+}
+
 }  // namespace
 
 const FeatureScene kFeatureScenes[] = {
@@ -1140,6 +1187,7 @@ const FeatureScene kFeatureScenes[] = {
     {"NormalTypes", NormalTypes, nullptr},
     {"TexCoordTypes", TexCoordTypes, nullptr},
     {"StencilOps", StencilOps, nullptr},
+    {"MorePalettedFormats", MorePalettedFormats, nullptr},
 };
 
 const size_t kFeatureSceneCount = sizeof kFeatureScenes / sizeof kFeatureScenes[0];

@@ -7,6 +7,14 @@
 
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DEMO3D_MESA_TILES_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEMO3D_MESA_TILES_LEAK_CHECKED 1
+#endif
+#endif
+
 namespace {
 
 // Mesa's driver keeps some allocations in its own globals and is unloaded by
@@ -14,7 +22,7 @@ namespace {
 // AddressSanitizer the driver stays loaded so they stay reachable.
 void KeepMesaDriversLoaded()
 {
-#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+#ifdef DEMO3D_MESA_TILES_LEAK_CHECKED
     dl_iterate_phdr(
         [](struct dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {

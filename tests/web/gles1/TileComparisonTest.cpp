@@ -24,6 +24,7 @@ struct BrowserResults {
     std::string path;
     std::map<std::string, std::vector<unsigned char>> tiles;
     std::map<std::string, std::string> rules;
+    std::map<std::string, std::string> api;
     std::vector<std::string> notes;
 };
 
@@ -56,6 +57,8 @@ const BrowserResults& Browser()
                 loaded.tiles[name] = FromHex(rest);
             } else if (kind == "rule") {
                 loaded.rules[name] = rest;
+            } else if (kind == "api") {
+                loaded.api[name] = rest;
             } else if (kind == "note") {
                 loaded.notes.push_back(name + " " + rest);
             } else if (kind == "done") {
@@ -86,10 +89,13 @@ void WritePpm(const std::string& path, const std::vector<unsigned char>& rgba)
     }
 }
 
-#define REQUIRE_BROWSER_RESULTS()                                                                   \
-    if (!Browser().loaded) {                                                                        \
-        GTEST_SKIP() << "no complete browser results: run scripts/test-web.sh, which renders them"; \
-    }
+// Without a results file named there is nothing to compare (the binary run by hand);
+// a named file that the browser did not finish is a failure.
+#define REQUIRE_BROWSER_RESULTS()                                                                  \
+    if (Browser().path.empty()) {                                                                  \
+        GTEST_SKIP() << "no DEMO3D_WEB_GLES1_RESULTS: run scripts/test-web.sh, which renders them"; \
+    }                                                                                              \
+    ASSERT_TRUE(Browser().loaded) << Browser().path << " is incomplete: the browser did not finish"
 
 class FeatureTile : public testing::TestWithParam<size_t> {};
 
@@ -152,12 +158,29 @@ TEST_P(Rule, HoldsOnMesaToo)
 INSTANTIATE_TEST_SUITE_P(Cases, Rule, testing::Range<size_t>(0, kRuleCaseCount),
                          [](const testing::TestParamInfo<size_t>& info) { return kRuleCases[info.param].name; });
 
+class LibraryApi : public testing::TestWithParam<const char*> {};
+
+TEST_P(LibraryApi, BehavesInTheBrowser)
+{
+    REQUIRE_BROWSER_RESULTS();
+    const auto found = Browser().api.find(GetParam());
+    ASSERT_NE(found, Browser().api.end()) << "the browser ran no case " << GetParam();
+    EXPECT_EQ(found->second, "ok") << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LibraryApi,
+                         testing::Values("ContextsKeepTheirOwnState", "NoCurrentContextDoesNothing",
+                                         "ViewportFollowsFramebufferSize", "FloatFormsMatchFixedOnes",
+                                         "NoContextWithoutWebGl"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 TEST(BrowserNotes, SteadyFramesAllocateNothing)
 {
     REQUIRE_BROWSER_RESULTS();
     bool measured = false;
     for (const std::string& note : Browser().notes) {
         std::cout << "browser: " << note << "\n";
+        EXPECT_NE(note.rfind("failure", 0), 0u) << note;
         std::istringstream fields(note);
         std::string name;
         long frames = 0, allocations = -1;

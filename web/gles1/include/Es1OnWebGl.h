@@ -21,8 +21,8 @@ void es1MakeCurrent(struct Es1Context* context);
 // Frees the context's WebGL objects and memory; null is ignored. Destroying the current
 // context releases it.
 void es1DestroyContext(struct Es1Context* context);
-// The drawing buffer's size: the default viewport and scissor box and the bounds that
-// glReadPixels reads within. Until it is called, the size of the WebGL drawing buffer.
+// The drawing buffer's size, which the viewport and the scissor box follow until the
+// program sets them. Until it is called, the size of the WebGL drawing buffer.
 void es1FramebufferSize(struct Es1Context* context, int width, int height);
 
 #define DEMO3D_ES1_DECLARE(ret, name, params, args) ret es1_##name params;

@@ -381,6 +381,7 @@ void es1_glScissor(GLint x, GLint y, GLsizei width, GLsizei height)
         return;
     }
     c->raster.scissorBox = {x, y, width, height};
+    c->scissorSet = true;
     glScissor(x, y, width, height);
 }
 
@@ -435,6 +436,7 @@ void es1_glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
         return;
     }
     c->raster.viewport = {x, y, width, height};
+    c->viewportSet = true;
     glViewport(x, y, width, height);
 }
 

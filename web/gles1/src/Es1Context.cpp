@@ -112,8 +112,6 @@ Es1Context* es1CreateContext(void)
     int height = 0;
     emscripten_webgl_get_drawing_buffer_size(handle, &width, &height);
     es1FramebufferSize(context, width, height);
-    context->raster.viewport = {0, 0, width, height};
-    context->raster.scissorBox = {0, 0, width, height};
     if (!context->textures.Initialise() || !context->stream.Initialise()) {
         delete context;
         return nullptr;
@@ -152,6 +150,15 @@ void es1FramebufferSize(Es1Context* context, int width, int height)
     }
     context->framebufferWidth = width > 0 ? width : 0;
     context->framebufferHeight = height > 0 ? height : 0;
+    const std::array<GLint, 4> whole{0, 0, context->framebufferWidth, context->framebufferHeight};
+    if (!context->viewportSet) context->raster.viewport = whole;
+    if (!context->scissorSet) context->raster.scissorBox = whole;
+    if (context == current) {
+        glViewport(context->raster.viewport[0], context->raster.viewport[1], context->raster.viewport[2],
+                   context->raster.viewport[3]);
+        glScissor(context->raster.scissorBox[0], context->raster.scissorBox[1], context->raster.scissorBox[2],
+                  context->raster.scissorBox[3]);
+    }
 }
 
 }  // extern "C"

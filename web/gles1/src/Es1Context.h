@@ -44,6 +44,9 @@ struct Es1Context {
     GLenum error = GL_NO_ERROR;
     int framebufferWidth = 0;
     int framebufferHeight = 0;
+    // Until the program sets them, the viewport and scissor box follow the framebuffer.
+    bool viewportSet = false;
+    bool scissorSet = false;
 
     GLenum matrixMode = GL_MODELVIEW;
     es1::MatrixStack modelView{es1::kModelViewStackDepth};

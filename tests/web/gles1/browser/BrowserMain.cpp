@@ -122,6 +122,152 @@ struct SteadyScene {
     }
 };
 
+std::string ClearAndRead(const TileGl& gl, double red, unsigned char* pixel, GLint x = 0, GLint y = 0)
+{
+    gl.glClearColorx(Fx(red), 0, 0, Fx(1));
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return "";
+}
+
+// The library's own functions, which the GL table does not reach.
+struct ApiCase {
+    const char* name;
+    std::string (*run)(const TileGl& gl);
+};
+
+const ApiCase kApiCases[] = {
+    {"ContextsKeepTheirOwnState",
+     [](const TileGl& gl) {
+         Es1Context* first = es1CreateContext();
+         Es1Context* second = es1CreateContext();
+         if (first == nullptr || second == nullptr) return std::string("no context");
+         unsigned char pixel[4] = {};
+         es1MakeCurrent(first);
+         gl.glEnable(GL_SCISSOR_TEST);
+         gl.glScissor(0, 0, 1, 1);
+         es1MakeCurrent(second);
+         ClearAndRead(gl, 1.0, pixel, 5, 5);  // no scissor here: the whole buffer is red
+         std::string problem = pixel[0] == 255 ? "" : "second context cleared within the first's scissor";
+         es1MakeCurrent(first);
+         ClearAndRead(gl, 0.0, pixel, 5, 5);  // the first's scissor keeps the red at (5, 5)
+         if (pixel[0] != 255) problem = "first context lost its scissor when made current again";
+         es1DestroyContext(second);
+         es1DestroyContext(first);
+         return problem;
+     }},
+    {"NoCurrentContextDoesNothing",
+     [](const TileGl& gl) {
+         Es1Context* context = es1CreateContext();
+         es1MakeCurrent(context);
+         unsigned char pixel[4] = {};
+         ClearAndRead(gl, 1.0, pixel);
+         es1MakeCurrent(nullptr);
+         gl.glEnable(0x1234);
+         gl.glClearColorx(0, 0, 0, 0);
+         gl.glClear(GL_COLOR_BUFFER_BIT);
+         const GLenum error = gl.glGetError();
+         es1MakeCurrent(context);
+         unsigned char after[4] = {};
+         gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, after);
+         const GLenum kept = gl.glGetError();
+         es1DestroyContext(context);
+         if (error != GL_NO_ERROR || kept != GL_NO_ERROR) return std::string("an error without a context");
+         return after[0] == 255 ? std::string() : std::string("a call without a context cleared the buffer");
+     }},
+    {"ViewportFollowsFramebufferSize",
+     [](const TileGl& gl) {
+         Es1Context* context = es1CreateContext();
+         es1MakeCurrent(context);
+         es1FramebufferSize(context, 16, 16);
+         unsigned char pixel[4] = {};
+         gl.glClearColorx(0, 0, 0, Fx(1));
+         gl.glClear(GL_COLOR_BUFFER_BIT);
+         gl.glColor4x(Fx(1), Fx(1), Fx(1), Fx(1));
+         static const GLbyte quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+         gl.glEnableClientState(GL_VERTEX_ARRAY);
+         gl.glVertexPointer(2, GL_BYTE, 0, quad);
+         gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+         gl.glReadPixels(20, 20, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+         std::string problem = pixel[0] == 0 ? "" : "drawn outside the 16 x 16 viewport";
+         gl.glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+         if (pixel[0] != 255) problem = "not drawn inside the 16 x 16 viewport";
+         // Once the program sets the viewport, the framebuffer size no longer moves it.
+         gl.glViewport(0, 0, kTileSize, kTileSize);
+         es1FramebufferSize(context, 8, 8);
+         gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+         gl.glReadPixels(20, 20, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+         if (pixel[0] != 255) problem = "the framebuffer size moved a viewport the program had set";
+         es1DestroyContext(context);
+         return problem;
+     }},
+    {"FloatFormsMatchFixedOnes",
+     [](const TileGl& gl) {
+         // The same scene through the float forms and through the fixed ones, with values
+         // that both hold exactly.
+         std::vector<unsigned char> pictures[2];
+         for (int form = 0; form < 2; ++form) {
+             Es1Context* context = es1CreateContext();
+             es1MakeCurrent(context);
+             const bool floats = form == 0;
+             if (floats) es1_glClearColorf(0.125f, 0.25f, 0.375f, 1.0f);
+             else gl.glClearColorx(Fx(0.125), Fx(0.25), Fx(0.375), Fx(1));
+             gl.glClear(GL_COLOR_BUFFER_BIT);
+             gl.glMatrixMode(GL_PROJECTION);
+             if (floats) es1_glFrustumf(-0.5f, 0.5f, -0.5f, 0.5f, 1.0f, 10.0f);
+             else gl.glFrustumx(Fx(-0.5), Fx(0.5), Fx(-0.5), Fx(0.5), Fx(1), Fx(10));
+             gl.glMatrixMode(GL_MODELVIEW);
+             const GLfloat shearFloat[] = {1, 0, 0, 0, 0.25f, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             const GLfixed shearFixed[] = {Fx(1), 0, 0, 0, Fx(0.25), Fx(1), 0, 0, 0, 0, Fx(1), 0, 0, 0, 0, Fx(1)};
+             const GLfloat identityFloat[] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             const GLfixed identityFixed[] = {Fx(1), 0, 0, 0, 0, Fx(1), 0, 0, 0, 0, Fx(1), 0, 0, 0, 0, Fx(1)};
+             if (floats) {
+                 es1_glLoadMatrixf(identityFloat);
+                 es1_glTranslatef(0.25f, -0.125f, -3.0f);
+                 es1_glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
+                 es1_glScalef(1.5f, 0.75f, 1.0f);
+                 es1_glMultMatrixf(shearFloat);
+                 es1_glColor4f(0.875f, 0.625f, 0.375f, 1.0f);
+             } else {
+                 gl.glLoadMatrixx(identityFixed);
+                 gl.glTranslatex(Fx(0.25), Fx(-0.125), Fx(-3));
+                 gl.glRotatex(Fx(30), 0, 0, Fx(1));
+                 gl.glScalex(Fx(1.5), Fx(0.75), Fx(1));
+                 gl.glMultMatrixx(shearFixed);
+                 gl.glColor4x(Fx(0.875), Fx(0.625), Fx(0.375), Fx(1));
+             }
+             static const GLbyte quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+             gl.glEnableClientState(GL_VERTEX_ARRAY);
+             gl.glVertexPointer(2, GL_BYTE, 0, quad);
+             gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+             gl.glMatrixMode(GL_PROJECTION);
+             gl.glLoadIdentity();
+             if (floats) es1_glOrthof(-2, 2, -2, 2, -1, 1);
+             else gl.glOrthox(Fx(-2), Fx(2), Fx(-2), Fx(2), Fx(-1), Fx(1));
+             gl.glMatrixMode(GL_MODELVIEW);
+             gl.glLoadIdentity();
+             gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+             pictures[form].resize(static_cast<size_t>(kTileSize) * kTileSize * 4);
+             gl.glReadPixels(0, 0, kTileSize, kTileSize, GL_RGBA, GL_UNSIGNED_BYTE, pictures[form].data());
+             es1DestroyContext(context);
+         }
+         size_t coloured = 0;
+         for (size_t index = 0; index < pictures[0].size(); index += 4) coloured += pictures[0][index] > 200;
+         if (coloured < 64) return std::string("the float forms drew almost nothing");
+         return pictures[0] == pictures[1] ? std::string() : std::string("the float and fixed forms differ");
+     }},
+    {"NoContextWithoutWebGl",
+     [](const TileGl&) {
+         const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE webGl = emscripten_webgl_get_current_context();
+         emscripten_webgl_make_context_current(0);
+         Es1Context* context = es1CreateContext();
+         emscripten_webgl_make_context_current(webGl);
+         es1DestroyContext(context);
+         es1DestroyContext(nullptr);
+         return context == nullptr ? std::string() : std::string("a context without WebGL");
+     }},
+};
+
 }  // namespace
 
 void* operator new(size_t size)
@@ -197,6 +343,10 @@ int main()
             const std::string problem = kRuleCases[index].run(gl);
             es1DestroyContext(context);
             output += std::string("rule ") + kRuleCases[index].name + " " + (problem.empty() ? "ok" : problem) + "\n";
+        }
+        for (const ApiCase& api : kApiCases) {
+            const std::string problem = api.run(gl);
+            output += std::string("api ") + api.name + " " + (problem.empty() ? "ok" : problem) + "\n";
         }
         // Steady frames: after a few to warm the program cache and the streaming buffers,
         // count what the library allocates.

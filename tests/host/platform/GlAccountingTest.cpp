@@ -1,0 +1,78 @@
+// The sampler puts every sample down to where the applet's thread was: the handset's
+// code, the applet's, Mesa's, or waiting.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "GlAccounting.h"
+
+namespace {
+
+struct Counted {
+    uint32_t samples;
+    uint32_t insideGl;
+    uint32_t inHandset;
+};
+
+// Samples taken while the thread stays where it is: the first take clears what came
+// before, the second holds only samples taken since.
+Counted SampledHere()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    GlAccounting::Take();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    GlAccounting::Tally tally = GlAccounting::Take();
+    return {tally.samples, tally.samplesInsideGl, tally.samplesInHandset};
+}
+
+template <typename Mark>
+Counted SampledUnder()
+{
+    Mark mark;
+    return SampledHere();
+}
+
+TEST(GlAccounting, EachSampleCountsWhereTheThreadWas)
+{
+    GlAccounting accounting;
+    accounting.StartSampling(std::chrono::microseconds(100));
+
+    Counted handset = SampledUnder<GlAccounting::InsideHandset>();
+    ASSERT_GT(handset.samples, 10u);
+    EXPECT_EQ(handset.inHandset, handset.samples);
+    EXPECT_EQ(handset.insideGl, 0u);
+
+    Counted gl = SampledUnder<GlAccounting::InsideGl>();
+    ASSERT_GT(gl.samples, 10u);
+    EXPECT_EQ(gl.insideGl, gl.samples);
+    EXPECT_EQ(gl.inHandset, 0u);
+
+    for (Counted neither : {SampledUnder<GlAccounting::InsideApplet>(), SampledUnder<GlAccounting::Waiting>()}) {
+        ASSERT_GT(neither.samples, 10u);
+        EXPECT_EQ(neither.insideGl, 0u);
+        EXPECT_EQ(neither.inHandset, 0u);
+    }
+    accounting.StopSampling();
+}
+
+TEST(GlAccounting, AMarkGivesBackWhereTheThreadWasBefore)
+{
+    GlAccounting accounting;
+    accounting.StartSampling(std::chrono::microseconds(100));
+    Counted restored;
+    {
+        GlAccounting::InsideApplet applet;
+        {
+            // The applet calls a platform service, which calls into Mesa.
+            GlAccounting::InsideHandset service;
+            { GlAccounting::InsideGl mesa; }
+        }
+        restored = SampledHere();
+    }
+    ASSERT_GT(restored.samples, 10u);
+    EXPECT_EQ(restored.insideGl + restored.inHandset, 0u);
+    accounting.StopSampling();
+}
+
+}  // namespace
