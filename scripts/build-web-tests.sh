@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser side of the WebGL library's tests with emscripten into the folder
-# given (default build-web): gles1_browser_tests.js and page.html.
+# given (default build-web-gles1): gles1_browser_tests.js and page.html.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out="${1:-build-web}"
+out="${1:-build-web-gles1}"
 # Debian's emscripten runs its JavaScript tools on the system Node.js, whose packaged
 # modules (acorn among them) live here.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"

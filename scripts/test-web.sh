@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native_build="${1:-build}"
-web_build="${2:-build-web}"
+web_build="${2:-build-web-gles1}"
 
 chromium_binary=""
 for candidate in chromium chromium-browser; do

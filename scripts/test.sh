@@ -4,7 +4,8 @@
 # between them, the WebGL library's tests in headless Chromium against the g++ build's Mesa;
 # then the module's unit tests and its contract check for the 32-bit targets, the
 # handset's class of processor among them: ARMv5TE Thumb (under qemu-user as an ARM926),
-# armhf (ARMv7 Thumb-2, under qemu-user) and i686.
+# armhf (ARMv7 Thumb-2, under qemu-user) and i686; last, the web page (emscripten) against
+# the handset, in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -17,7 +18,7 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== WebGL library in headless Chromium against Mesa"
-scripts/test-web.sh build build-web
+scripts/test-web.sh build build-web-gles1
 
 echo "== clang build with ASan + UBSan"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO3D_WERROR=ON -DDEMO3D_SANITIZE=ON
@@ -32,3 +33,7 @@ for target in armv5te:arm-linux-gnueabi-armv5te-thumb armhf:arm-linux-gnueabihf 
     cmake --build "build-$name" -j"$jobs"
     ctest --test-dir "build-$name" --output-on-failure -j"$jobs"
 done
+
+echo "== web page (emscripten) against the handset, in headless Chromium"
+DEMO3D_WERROR=1 scripts/build-web.sh
+python3 tests/web/web_test.py build/handset build-web

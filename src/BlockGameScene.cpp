@@ -8,6 +8,7 @@
 #include "LitSolidState.h"
 #include "Platform.h"
 #include "PlatformContract.h"
+#include "Uptime.h"
 
 namespace {
 
@@ -391,7 +392,7 @@ void BlockGameScene::Draw()
     DrawPiece();
 
     const uint32_t now = Platform::Uptime();
-    if (now > nextDrop) {
+    if (UptimeIsPast(now, nextDrop)) {
         if (selfPlay) {
             const uint32_t choice = static_cast<uint32_t>(Random(10)) >> 16;
             uint32_t key = 0;

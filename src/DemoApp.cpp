@@ -10,6 +10,7 @@
 #include "Platform.h"
 #include "Scene.h"
 #include "SpringScene.h"
+#include "Uptime.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ void DemoApp::RunFrames(void* data)
         }
         eglSwapBuffers(app->eglDisplay, app->eglSurface);
     }
-    if (Platform::Uptime() > app->switchTime) {
+    if (UptimeIsPast(Platform::Uptime(), app->switchTime)) {
         app->StepCamera();
     }
     app->frameCallback.notifyFunction = &DemoApp::RunFrames;

@@ -102,7 +102,14 @@ DEMO3D_EXPORT void xxgluCrossFx(Vector3* out, const Vector3* a, const Vector3* b
 
 DEMO3D_EXPORT Fixed xxgluUnitFx(const Vector3* in, Vector3* out)
 {
-    Platform::CopyMemory(out, in, sizeof(Vector3));
+    // Another module may call this before the platform has loaded this one: without the
+    // helper table there is only the plain copy.
+    if (Platform::Helpers() != nullptr) {
+        Platform::CopyMemory(out, in, sizeof(Vector3));
+    } else {
+        const Vector3 copy = *in;
+        *out = copy;
+    }
     return NormalizeInPlace(*out);
 }
 

@@ -25,9 +25,13 @@ Fixed Scene::Random(int32_t n)
     int32_t word = Platform::RandomWord();
     int32_t value = word;
     if (n > 0) {
-        // The remainder keeps the word's sign, so it lies in -n..n.
-        int32_t remainder = word % (n + 1);
-        value = static_cast<int32_t>(static_cast<uint32_t>(remainder) << 16);
+        // The remainder keeps the word's sign, so it lies in -n..n. n + 1 is taken
+        // unsigned: for the largest n it does not fit a signed word.
+        const uint32_t modulus = static_cast<uint32_t>(n) + 1u;
+        const uint32_t magnitude = word < 0 ? 0u - static_cast<uint32_t>(word) : static_cast<uint32_t>(word);
+        const uint32_t remainder = magnitude % modulus;
+        const uint32_t signedRemainder = word < 0 ? 0u - remainder : remainder;
+        value = static_cast<int32_t>(signedRemainder << 16);
     }
     // The most negative word has no positive counterpart and comes back unchanged.
     return value < 0 ? static_cast<Fixed>(0u - static_cast<uint32_t>(value)) : value;

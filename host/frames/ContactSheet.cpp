@@ -63,6 +63,7 @@ bool ContactSheet::WantsPixels(uint64_t frame) const
 
 void ContactSheet::Present(const Bitmap& bitmap, uint64_t frame)
 {
+    presentedAny = true;
     if (tracker.Flying()) {
         resting = false;
         if (flightStart == 0) {
@@ -90,6 +91,12 @@ void ContactSheet::Present(const Bitmap& bitmap, uint64_t frame)
 
 void ContactSheet::Finish()
 {
+    if (!presentedAny) {
+        // No run happened (the applet did not start): why is said already, and no
+        // scene was missed.
+        failed = true;
+        return;
+    }
     std::string missing;
     for (int tile = 0; tile < kTiles; ++tile) {
         if (!tiles[tile].taken) {

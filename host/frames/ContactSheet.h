@@ -37,7 +37,8 @@ public:
     // Only the frames that may become tiles are read back.
     bool WantsPixels(uint64_t frame) const override;
     void Present(const Bitmap& bitmap, uint64_t frame) override;
-    // Writes the sheet once every tile is there; otherwise says which are missing.
+    // Writes the sheet once every tile is there; otherwise says which are missing (when
+    // frames came at all).
     void Finish() override;
     bool Failed() const override { return failed; }
 
@@ -64,6 +65,7 @@ private:
     int restScene = -1;
     uint64_t restMiddle = 0;  // 0: this time at rest has no frame for a tile
     uint64_t flightStart = 0;  // 0: the camera is not flying
+    bool presentedAny = false;
     bool failed = false;
 };
 

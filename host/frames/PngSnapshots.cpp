@@ -2,12 +2,28 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "Display.h"
 #include "WholeFile.h"
+
+namespace {
+
+// libpng says only "Write Error" when a write fails (a full disk, a file grown past its
+// limit); the reason is in errno, taken as the write failed.
+std::string PngProblem(const png_image& image, int reason)
+{
+    if (reason != 0 && std::strcmp(image.message, "Write Error") == 0) {
+        return std::strerror(reason);
+    }
+    return image.message;
+}
+
+}  // namespace
 
 PngSnapshots::PngSnapshots(std::string folder_, uint64_t every_, Compression compression_)
     : folder(std::move(folder_)), every(every_ == 0 ? 1 : every_), compression(compression_)
@@ -50,8 +66,9 @@ bool PngSnapshots::WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t 
             image.height = height;
             image.format = PNG_FORMAT_RGB;
             image.flags = compression == Compression::Fast ? PNG_IMAGE_FLAG_FAST : 0;
+            errno = 0;
             if (!png_image_write_to_stdio(&image, stream, 0, rgb.data(), 0, nullptr)) {
-                *why = image.message;
+                *why = PngProblem(image, errno);
                 png_image_free(&image);
                 return false;
             }

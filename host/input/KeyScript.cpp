@@ -60,6 +60,41 @@ std::string Lower(std::string text)
     return text;
 }
 
+// Part of a script as it goes into a message: in quotes, at most kQuotedBytes of it, with
+// every byte that is not printable ASCII escaped, so that neither a huge entry nor an
+// escape sequence reaches the terminal.
+constexpr size_t kQuotedBytes = 60;
+
+std::string Quote(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (size_t i = 0; i < text.size() && i < kQuotedBytes; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            quoted += "\\n";
+        } else if (c == '\r') {
+            quoted += "\\r";
+        } else if (c == '\t') {
+            quoted += "\\t";
+        } else if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
+            quoted += escaped;
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    quoted += '"';
+    if (text.size() > kQuotedBytes) {
+        quoted.insert(quoted.size() - 1, "...");
+        quoted += " (" + std::to_string(text.size()) + " bytes)";
+    }
+    return quoted;
+}
+
 // Digits only, in the given base, without overflowing limit.
 bool ParseWhole(const std::string& digits, int base, uint64_t limit, uint64_t* out)
 {
@@ -101,13 +136,13 @@ bool ParseWholeKey(const std::string& text, KeyScript::Action* action, uint16_t*
     bool hex = lower.size() > 2 && lower[0] == '0' && lower[1] == 'x';
     bool number = hex ? ParseWhole(lower.substr(2), 16, UINT64_MAX, &value) : ParseWhole(lower, 10, UINT64_MAX, &value);
     if (!number) {
-        *problem = "unknown key \"" + text +
-                   "\" (give a code in hex or decimal, or one of 0-9, star, pound, up, down, left, right, select, "
+        *problem = "unknown key " + Quote(text) +
+                   " (give a code in hex or decimal, or one of 0-9, star, pound, up, down, left, right, select, "
                    "suspend, resume; +KEY only presses, -KEY only releases)";
         return false;
     }
     if (value > 0xFFFF) {
-        *problem = "key code " + text + " does not fit in 16 bits";
+        *problem = "key code " + Quote(text) + " does not fit in 16 bits";
         return false;
     }
     *action = KeyScript::Action::Key;
@@ -129,7 +164,7 @@ bool ParseKey(const std::string& written, KeyScript::Action* action, uint16_t* c
     }
     if (half != KeyScript::Action::Key) {
         if (*action != KeyScript::Action::Key) {
-            *problem = "only keys are pressed or released, not \"" + text + "\"";
+            *problem = "only keys are pressed or released, not " + Quote(text);
             return false;
         }
         *action = half;
@@ -142,38 +177,55 @@ bool ParseKey(const std::string& written, KeyScript::Action* action, uint16_t* c
 bool KeyScript::Parse(const std::string& text, std::string* error)
 {
     std::vector<Step> parsed;
-    if (!Trim(text).empty()) {
-        size_t start = 0;
-        for (;;) {
-            size_t comma = text.find(',', start);
-            std::string entry = Trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            std::string where = "bad key script entry \"" + entry + "\": ";
-            if (entry.empty()) {
-                *error = "bad key script: empty entry " + std::to_string(parsed.size() + 1) + " (entries are FRAME:KEY, separated by commas)";
-                return false;
-            }
-            size_t colon = entry.find(':');
-            if (colon == std::string::npos) {
-                *error = where + "expected FRAME:KEY";
-                return false;
-            }
-            std::string frameText = Trim(entry.substr(0, colon));
-            std::string keyText = Trim(entry.substr(colon + 1));
-            Step step{0, Action::Key, 0};
-            if (!ParseWhole(frameText, 10, UINT64_MAX, &step.frame)) {
-                *error = where + "the frame \"" + frameText + "\" is not a whole number of frames";
-                return false;
-            }
-            std::string problem;
-            if (!ParseKey(keyText, &step.action, &step.code, &problem)) {
-                *error = where + problem;
-                return false;
-            }
-            parsed.push_back(step);
-            if (comma == std::string::npos) {
-                break;
-            }
-            start = comma + 1;
+    // A script file saved by an editor may begin with a UTF-8 byte-order mark.
+    static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+    size_t at = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    auto emptyEntry = [&] {
+        *error = "bad key script: empty entry " + std::to_string(parsed.size() + 1) +
+                 " (entries are FRAME:KEY, separated by commas or line breaks)";
+        return false;
+    };
+    // Between entries: one comma or line breaks, with any white space around them. A
+    // comma ending a line joins it to the next, as --save-keys writes; a second comma,
+    // or one at the very start or end, leaves an empty entry.
+    auto skipSeparator = [&](size_t* commas) {
+        *commas = 0;
+        while (at < text.size() && (text[at] == ',' || std::isspace(static_cast<unsigned char>(text[at])))) {
+            *commas += text[at] == ',' ? 1 : 0;
+            ++at;
+        }
+    };
+    size_t commas = 0;
+    skipSeparator(&commas);
+    if (commas > 0) {
+        return emptyEntry();
+    }
+    while (at < text.size()) {
+        size_t end = text.find_first_of(",\n", at);
+        std::string entry = Trim(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end;
+        std::string where = "bad key script entry " + Quote(entry) + ": ";
+        size_t colon = entry.find(':');
+        if (colon == std::string::npos) {
+            *error = where + "expected FRAME:KEY";
+            return false;
+        }
+        std::string frameText = Trim(entry.substr(0, colon));
+        std::string keyText = Trim(entry.substr(colon + 1));
+        Step step{0, Action::Key, 0};
+        if (!ParseWhole(frameText, 10, UINT64_MAX, &step.frame)) {
+            *error = where + "the frame " + Quote(frameText) + " is not a whole number of frames";
+            return false;
+        }
+        std::string problem;
+        if (!ParseKey(keyText, &step.action, &step.code, &problem)) {
+            *error = where + problem;
+            return false;
+        }
+        parsed.push_back(step);
+        skipSeparator(&commas);
+        if (commas > 1 || (commas == 1 && at >= text.size())) {
+            return emptyEntry();
         }
     }
     std::stable_sort(parsed.begin(), parsed.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });

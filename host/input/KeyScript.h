@@ -3,8 +3,10 @@
 // decimal), a key name (0-9, star, pound, up, down, left, right, select) or one of the
 // pseudo-keys suspend and resume, which send those application events instead. A key
 // written +KEY is only pressed and -KEY only released, so that a key held over several
-// frames (as a person plays) can be written down and played back. Whitespace, newlines
-// included, may stand around entries, so a script file may hold one entry a line.
+// frames (as a person plays) can be written down and played back. Entries are separated
+// by a comma or by line breaks, with any white space around, so a script file may hold
+// one entry a line (with or without commas, and with a UTF-8 byte-order mark first).
+// Errors quote at most a short, escaped part of the entry at fault.
 #ifndef DEMO3D_HOST_KEY_SCRIPT_H
 #define DEMO3D_HOST_KEY_SCRIPT_H
 
@@ -39,6 +41,8 @@ public:
     // In the order they fall due; steps for the same frame keep their written order.
     const std::vector<Step>& Steps() const { return steps; }
     bool Done() const { return next >= steps.size(); }
+    // Steps not yet taken.
+    size_t Left() const { return steps.size() - next; }
     // The next step when its frame has been reached, or when force is set and any remain.
     const Step* Take(uint64_t framesPresented, bool force = false);
 

@@ -4,7 +4,8 @@
 
 #include "GlAccounting.h"
 
-Clock::Clock(ClockMode mode_, uint32_t frameMs_) : mode(mode_), frameMs(frameMs_), started(std::chrono::steady_clock::now())
+Clock::Clock(ClockMode mode_, uint32_t frameMs_, uint32_t uptimeStart_)
+    : mode(mode_), frameMs(frameMs_), uptimeStart(uptimeStart_), started(std::chrono::steady_clock::now())
 {
 }
 

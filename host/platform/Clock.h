@@ -1,6 +1,7 @@
 // The handset's uptime. The virtual clock advances a fixed step per presented frame (and
 // jumps ahead to a due timer when nothing else would move it), so a seeded run gives the
-// same frames on any machine; the real clock follows the wall.
+// same frames on any machine; the real clock follows the wall. The uptime the applet
+// sees may start at any value, so that a run can cross the 32-bit wrap soon.
 #ifndef DEMO3D_HOST_CLOCK_H
 #define DEMO3D_HOST_CLOCK_H
 
@@ -11,13 +12,14 @@ enum class ClockMode { Virtual, Real };
 
 class Clock {
 public:
-    Clock(ClockMode mode, uint32_t frameMs);
+    Clock(ClockMode mode, uint32_t frameMs, uint32_t uptimeStart = 0);
 
     ClockMode Mode() const { return mode; }
     // Milliseconds since the handset started, without wrapping.
     uint64_t NowMs() const;
-    // What the applet sees: the same, as an unsigned 32-bit count that wraps.
-    uint32_t Uptime() const { return static_cast<uint32_t>(NowMs()); }
+    // What the applet sees: the same from the start value on, as an unsigned 32-bit
+    // count that wraps.
+    uint32_t Uptime() const { return static_cast<uint32_t>(uptimeStart + NowMs()); }
     void FramePresented();
     // Returns once the uptime has reached dueMs: the virtual clock jumps, the real one sleeps.
     void WaitUntil(uint64_t dueMs);
@@ -27,6 +29,7 @@ public:
 private:
     ClockMode mode;
     uint32_t frameMs;
+    uint32_t uptimeStart;
     uint64_t virtualMs = 0;
     std::chrono::steady_clock::time_point started;
 };

@@ -529,9 +529,3 @@ void EglAdapter::Shutdown()
     ::eglReleaseThread();
 }
 
-// --- the interface object ---
-
-EglInterface::EglInterface(ObjectCensus& census_) : InterfaceObject(census_, "egl"), facet{{&EglAdapter::table}, this}
-{
-    RegisterFacet(&facet.face);
-}

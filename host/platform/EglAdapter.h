@@ -91,14 +91,4 @@ private:
     std::vector<uint8_t> readBuffer;
 };
 
-class EglInterface : public InterfaceObject {
-public:
-    explicit EglInterface(ObjectCensus& census);
-
-    PlatformEgl* Face() { return &facet.face; }
-
-private:
-    Facet<PlatformEgl> facet;
-};
-
 #endif

@@ -67,13 +67,14 @@ bool FailureInjection::Refuses(Refusal what)
     return true;
 }
 
-bool FailureInjection::AllocationFails()
+bool FailureInjection::AllocationFails(uint32_t byteCount)
 {
     ++allocations;
     if (failingAllocation == 0 || allocations != failingAllocation) {
         return false;
     }
-    Note("the handset failed platform allocation number " + std::to_string(failingAllocation));
+    Note("the handset failed platform allocation number " + std::to_string(failingAllocation) + " (" +
+         std::to_string(byteCount) + (byteCount == 1 ? " byte)" : " bytes)"));
     return true;
 }
 

@@ -38,8 +38,8 @@ public:
 
     // True when the service must refuse; the first refusal is remembered.
     bool Refuses(Refusal what);
-    // Counts one platform allocation; true when it is the one that must fail.
-    bool AllocationFails();
+    // Counts one platform allocation of byteCount; true when it is the one that must fail.
+    bool AllocationFails(uint32_t byteCount);
     // A real failure worth naming, when nothing failed before it.
     void Note(const std::string& failure);
 

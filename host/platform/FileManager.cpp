@@ -66,8 +66,8 @@ int32_t File::ReadThunk(PlatformFile* self, void* buffer, uint32_t count)
 const PlatformFileManagerTable FileManager::table = {FacetAddRef<PlatformFileManager>, FacetRelease<PlatformFileManager>,
                                                      FacetQueryNothing<PlatformFileManager>, &FileManager::OpenFileThunk};
 
-FileManager::FileManager(ObjectCensus& census_, const std::string& root)
-    : InterfaceObject(census_, "file-manager"), facet{{&table}, this}, rootDescriptor(-1)
+FileManager::FileManager(ObjectCensus& census_, const std::string& root, FileOpenLog* log_)
+    : InterfaceObject(census_, "file-manager"), facet{{&table}, this}, rootDescriptor(-1), log(log_)
 {
     RegisterFacet(&facet.face);
     char resolved[PATH_MAX];
@@ -103,8 +103,54 @@ bool FileManager::IsPlainName(const char* name)
 
 int FileManager::OpenInside(const char* name) const
 {
-    if (rootDescriptor < 0 || !IsPlainName(name)) {
+    FileOpenLog::Outcome outcome;
+    std::string reason;
+    return OpenInside(name, &outcome, &reason);
+}
+
+namespace {
+
+std::string KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    return "not a plain file";
+}
+
+}  // namespace
+
+int FileManager::OpenInside(const char* name, FileOpenLog::Outcome* outcome, std::string* reason) const
+{
+    using Outcome = FileOpenLog::Outcome;
+    auto refuse = [&](Outcome how, const std::string& why) {
+        *outcome = how;
+        *reason = why;
         return -1;
+    };
+    if (rootDescriptor < 0) {
+        return refuse(Outcome::Failed, "the module's folder could not be opened");
+    }
+    if (!IsPlainName(name)) {
+        if (name == nullptr || name[0] == '\0') {
+            return refuse(Outcome::Refused, "an empty name");
+        }
+        if (std::strchr(name, '/') != nullptr) {
+            return refuse(Outcome::Refused, "a path, not a plain name of a file in the module's folder");
+        }
+        if (std::strlen(name) > NAME_MAX) {
+            return refuse(Outcome::Refused, "a name longer than a file name can be");
+        }
+        return refuse(Outcome::Refused, "a name of a folder, not of a file");
     }
     // O_NONBLOCK: a FIFO put in the folder must not hang the handset before it is refused.
     const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
@@ -114,12 +160,12 @@ int FileManager::OpenInside(const char* name) const
         std::string linked = rootPath + "/" + name;
         char resolved[PATH_MAX];
         if (::realpath(linked.c_str(), resolved) == nullptr) {
-            return -1;
+            return refuse(Outcome::Failed, errno == ENOENT ? "a link that leads nowhere" : std::strerror(errno));
         }
         std::string target = resolved;
         if (target.size() <= rootPath.size() + 1 || target.compare(0, rootPath.size(), rootPath) != 0 ||
             target[rootPath.size()] != '/') {
-            return -1;
+            return refuse(Outcome::Refused, "a link leading out of the module's folder");
         }
         descriptor = ::open(resolved, flags);
         if (descriptor >= 0) {
@@ -129,17 +175,22 @@ int FileManager::OpenInside(const char* name) const
             ssize_t length = ::readlink(proc.c_str(), again, sizeof again - 1);
             if (length <= 0 || std::string(again, static_cast<size_t>(length)) != target) {
                 ::close(descriptor);
-                return -1;
+                return refuse(Outcome::Refused, "a link that changed while it was opened");
             }
         }
     }
     if (descriptor < 0) {
-        return -1;
+        return errno == ENOENT ? refuse(Outcome::Missing, "missing") : refuse(Outcome::Failed, std::strerror(errno));
     }
     struct stat info;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(descriptor, &info) != 0) {
+        const int error = errno;
         ::close(descriptor);
-        return -1;
+        return refuse(Outcome::Failed, std::strerror(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return refuse(Outcome::Refused, "not a regular file (" + KindOf(info.st_mode) + ")");
     }
     int fileFlags = ::fcntl(descriptor, F_GETFL);
     if (fileFlags >= 0) {
@@ -150,19 +201,26 @@ int FileManager::OpenInside(const char* name) const
 
 File* FileManager::Open(const char* name, int mode)
 {
-    if (mode != PLATFORM_FILE_READ) {
-        return nullptr;
+    FileOpenLog::Outcome outcome = FileOpenLog::Outcome::Refused;
+    std::string reason = "opened other than for reading; files are served for reading only";
+    int descriptor = mode == PLATFORM_FILE_READ ? OpenInside(name, &outcome, &reason) : -1;
+    if (descriptor >= 0) {
+        try {
+            return census.Make<File>(descriptor);
+        } catch (...) {
+            ::close(descriptor);
+            outcome = FileOpenLog::Outcome::Failed;
+            reason = "the handset could not make its file object";
+        }
     }
-    int descriptor = OpenInside(name);
-    if (descriptor < 0) {
-        return nullptr;
+    if (log != nullptr) {
+        try {
+            log->Note(name, outcome, reason);
+        } catch (...) {
+            // Saying so is not worth failing more for.
+        }
     }
-    try {
-        return census.Make<File>(descriptor);
-    } catch (...) {
-        ::close(descriptor);
-        return nullptr;
-    }
+    return nullptr;
 }
 
 PlatformFile* FileManager::OpenFileThunk(PlatformFileManager* self, const char* name, int mode)

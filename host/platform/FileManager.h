@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "FileOpenLog.h"
 #include "InterfaceObject.h"
 
 class File : public InterfaceObject {
@@ -28,8 +29,9 @@ private:
 
 class FileManager : public InterfaceObject {
 public:
-    // root must name an existing folder; Usable() says whether it could be opened.
-    FileManager(ObjectCensus& census, const std::string& root);
+    // root must name an existing folder; Usable() says whether it could be opened. What
+    // is not served goes to log, when there is one.
+    FileManager(ObjectCensus& census, const std::string& root, FileOpenLog* log = nullptr);
     ~FileManager() override;
 
     bool Usable() const { return rootDescriptor >= 0; }
@@ -37,8 +39,10 @@ public:
 
     // A name with no folder part that is not "." or "..": the only kind that opens.
     static bool IsPlainName(const char* name);
-    // The open descriptor for reading a regular file inside the root, or -1.
+    // The open descriptor for reading a regular file inside the root, or -1 (with why
+    // not in outcome and reason, when asked).
     int OpenInside(const char* name) const;
+    int OpenInside(const char* name, FileOpenLog::Outcome* outcome, std::string* reason) const;
     // The file object, or null as for a missing file.
     File* Open(const char* name, int mode);
 
@@ -51,6 +55,7 @@ private:
     Facet<PlatformFileManager> facet;
     std::string rootPath;  // resolved, without a trailing slash
     int rootDescriptor;
+    FileOpenLog* log;
 };
 
 #endif

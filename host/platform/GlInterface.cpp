@@ -12,9 +12,3 @@ const PlatformGlTable GlInterface::table = {
 
 static_assert(sizeof(PlatformGlTable) == (3 + DEMO3D_GL_FUNCTION_COUNT) * sizeof(void*),
               "the GL table holds the base and every GL function");
-
-GlInterface::GlInterface(ObjectCensus& census_, const PlatformGlTable* entries)
-    : InterfaceObject(census_, "gl"), facet{{entries}, this}
-{
-    RegisterFacet(&facet.face);
-}

@@ -17,7 +17,11 @@ Heap::~Heap()
 
 void* Heap::Allocate(uint32_t byteCount)
 {
-    if (failures.AllocationFails()) {
+    lastAllocationFailed = false;
+    if (failures.AllocationFails(byteCount)) {
+        failed.came = true;
+        failed.size = byteCount;
+        lastAllocationFailed = true;
         return nullptr;
     }
     // A zero-byte request still gets a block of its own, so it can be tagged and freed.
@@ -36,7 +40,18 @@ void* Heap::Allocate(uint32_t byteCount)
 
 void* Heap::Tag(void* block, const char* unitName, int line)
 {
+    const bool namesTheFailure = lastAllocationFailed;
+    lastAllocationFailed = false;
     if (block == nullptr) {
+        // A module may tag what it got even when it got nothing: that names the failure.
+        if (namesTheFailure) {
+            try {
+                failed.unit = unitName != nullptr ? unitName : "(no unit)";
+                failed.line = line;
+                failed.tagged = true;
+            } catch (...) {
+            }
+        }
         return nullptr;
     }
     auto found = blocks.find(block);
@@ -57,6 +72,7 @@ void* Heap::Tag(void* block, const char* unitName, int line)
 
 void Heap::Free(void* block)
 {
+    lastAllocationFailed = false;
     if (block == nullptr) {
         return;
     }
@@ -85,4 +101,16 @@ std::vector<std::string> Heap::LiveReport() const
         lines.push_back(line);
     }
     return lines;
+}
+
+std::string Heap::FailedAllocation() const
+{
+    if (!failed.came) {
+        return std::string();
+    }
+    std::string text = "number " + std::to_string(failures.FailingAllocation()) + ", " + std::to_string(failed.size) +
+                       (failed.size == 1 ? " byte, " : " bytes, ");
+    text += failed.tagged ? "tag " + failed.unit + " line " + std::to_string(failed.line)
+                          : "untagged (the applet tags only the blocks it gets)";
+    return text;
 }

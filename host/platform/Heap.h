@@ -31,6 +31,9 @@ public:
     uint64_t Misuses() const { return misuses; }
     // One line per live block, oldest first: its size, tag and line.
     std::vector<std::string> LiveReport() const;
+    // The allocation failed on purpose (--fail-alloc), once it came: its number and size,
+    // and the tag and line of a tag call that named it at once; empty before it came.
+    std::string FailedAllocation() const;
 
 private:
     struct Block {
@@ -41,8 +44,18 @@ private:
         bool tagged;
     };
 
+    struct Failed {
+        bool came = false;
+        uint32_t size = 0;
+        std::string unit;
+        int line = 0;
+        bool tagged = false;
+    };
+
     FailureInjection& failures;
     std::unordered_map<void*, Block> blocks;
+    Failed failed;
+    bool lastAllocationFailed = false;  // the latest call was the failed allocation
     uint64_t allocations = 0;
     uint64_t misuses = 0;
 };

@@ -4,7 +4,6 @@
 
 #include "Clock.h"
 #include "Display.h"
-#include "EglAdapter.h"
 #include "FailureInjection.h"
 #include "FileManager.h"
 #include "GlAccounting.h"
@@ -30,6 +29,16 @@ bool TimerQueue::Arm(int32_t delayMs, PlatformCallback* record)
 bool TimerQueue::Armed(const PlatformCallback* record) const
 {
     return std::any_of(timers.begin(), timers.end(), [record](const Timer& timer) { return timer.record == record; });
+}
+
+bool TimerQueue::NextDueMs(uint64_t* dueMs) const
+{
+    if (timers.empty()) {
+        return false;
+    }
+    auto first = std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) { return a.dueMs < b.dueMs; });
+    *dueMs = first->dueMs;
+    return true;
 }
 
 bool TimerQueue::Disarm(PlatformCallback* record)
@@ -102,19 +111,19 @@ int Shell::CreateInstance(PlatformClassId classId, void** out)
             if (failures.Refuses(Refusal::Gl)) {
                 return PLATFORM_NO_CLASS;
             }
-            *out = census.Make<GlInterface>(services.glTable != nullptr ? services.glTable : &GlInterface::table)->Face();
+            *out = census.Make<GlInterface>(services.glTable)->Face();
             return PLATFORM_SUCCESS;
         case PLATFORM_CLASS_EGL:
             if (failures.Refuses(Refusal::Egl)) {
                 return PLATFORM_NO_CLASS;
             }
-            *out = census.Make<EglInterface>()->Face();
+            *out = census.Make<EglInterface>(services.eglTable)->Face();
             return PLATFORM_SUCCESS;
         case PLATFORM_CLASS_FILE_MANAGER: {
             if (failures.Refuses(Refusal::FileManager)) {
                 return PLATFORM_NO_CLASS;
             }
-            FileManager* manager = census.Make<FileManager>(services.fileRoot);
+            FileManager* manager = census.Make<FileManager>(services.fileRoot, services.fileLog);
             if (!manager->Usable()) {
                 manager->Release();
                 failures.Note("the handset could not open the module's folder " + services.fileRoot);

@@ -13,6 +13,7 @@
 class Bitmap;
 class Clock;
 class FailureInjection;
+class FileOpenLog;
 
 class TimerQueue {
 public:
@@ -23,6 +24,9 @@ public:
     bool Arm(int32_t delayMs, PlatformCallback* record);
     bool Armed(const PlatformCallback* record) const;
     bool Empty() const { return timers.empty(); }
+    // When the first timer falls due; false when nothing is armed. A host that must not
+    // block (the web page) waits for that time itself before FireNext.
+    bool NextDueMs(uint64_t* dueMs) const;
     size_t Size() const { return timers.size(); }
     // Waits for the first timer to fall due (the clock decides how), disarms it and calls
     // its notify function. False when nothing is armed.
@@ -52,7 +56,9 @@ public:
         Clock* clock;
         Bitmap* deviceBitmap;
         std::string fileRoot;  // the folder the file manager serves
-        const PlatformGlTable* glTable = nullptr;  // null: Mesa's functions themselves
+        const PlatformGlTable* glTable;    // what the GL interface's entries are
+        const PlatformEglTable* eglTable;  // and the EGL interface's
+        FileOpenLog* fileLog = nullptr;    // where the files not served are said
     };
 
     Shell(ObjectCensus& census, Services services);

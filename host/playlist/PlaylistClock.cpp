@@ -3,7 +3,15 @@
 namespace {
 constexpr int32_t kSpeed = 0x30000;      // 3.0
 constexpr int32_t kFarLimit = -0xA280000;  // -2600.0
+
+// As the applet compares uptimes: by their wrapping difference, so that a deadline set
+// just before the 32-bit wrap falls due just after it.
+bool UptimeIsPast(uint32_t now, uint32_t moment)
+{
+    const uint32_t ahead = now - moment;
+    return ahead != 0 && ahead < 0x80000000u;
 }
+}  // namespace
 
 PlaylistClock::PlaylistClock(uint32_t startUptime) : switchTime_(startUptime + 10000) {}
 
@@ -16,7 +24,7 @@ void PlaylistClock::Frame(uint32_t uptime)
 
 void PlaylistClock::BatchEnd(uint32_t uptime)
 {
-    if (uptime > switchTime_) {
+    if (UptimeIsPast(uptime, switchTime_)) {
         Step(uptime);
     }
 }

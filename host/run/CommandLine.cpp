@@ -28,6 +28,14 @@ std::string DefaultModulePath()
     return (program.parent_path() / "applet" / "demo3d.so").string();
 }
 
+// A bare name is the file in the current folder, as the check below looks for it: the
+// dynamic loader would look it up on its search path instead (LD_LIBRARY_PATH, the
+// system's folders), and could load another library than the one checked.
+std::string ModulePathGiven(const std::string& module)
+{
+    return module.find('/') == std::string::npos ? "./" + module : module;
+}
+
 bool ParseSize(const std::string& text, uint32_t* width, uint32_t* height)
 {
     size_t cross = text.find_first_of("xX");
@@ -129,7 +137,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
     bool smallShots = false;
     bool listSkins = false;
 
-    app.add_option("MODULE", module, "the applet module (default: applet/demo3d.so beside the program)");
+    app.add_option("MODULE", module,
+                   "the applet module (default: applet/demo3d.so beside the program); a bare name is a file in the "
+                   "current folder, never looked up on the library search path");
     app.add_option("--size", size, "device bitmap size WxH (default 240x320, or the skin's screen); with a skin, "
                                    "at most its screen, a smaller size shown in its middle");
     app.add_option("--seed", seed, "seed for the applet's random bytes (default: from the operating system)")
@@ -138,8 +148,14 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         ->check(CLI::IsMember({"virtual", "real"}));
     app.add_option("--frame-ms", options->frameMs, "virtual milliseconds per presented frame (default 16)")
         ->check(WholeNumber(0, 60000));
+    app.add_option("--uptime-start", options->uptimeStart,
+                   "the uptime the applet reads at start, in ms (default 0); 4294967295 is the last before the "
+                   "32-bit uptime wraps")
+        ->check(WholeNumber(0, UINT32_MAX));
     app.add_option("--frames", options->frames,
-                   "stop after this many presented frames (default: headless one full playlist cycle on the virtual clock, in a window until stopped)")
+                   "stop once this many frames have been presented, 1 or more; the applet presents whole batches of "
+                   "nine, so the run ends with the batch that reaches N (--frames 1 presents 9) (default: headless one "
+                   "full playlist cycle on the virtual clock, in a window until stopped)")
         ->check(WholeNumber(0, UINT64_MAX));
     app.add_flag("--window", window, "show the frames in a window (the default when a display can be opened)");
     app.add_flag("--headless", headless, "no window, even when a display could be opened");
@@ -175,7 +191,7 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
                    "write one PNG with a frame of each scene and of a camera flight (headless, virtual clock, "
                    "at least one playlist cycle)");
     app.add_flag("--info", options->info, "print the GL vendor, renderer and version, the EGL config and the "
-                                          "device bitmap once the applet has started (--frames 0 stops there)");
+                                          "device bitmap once the applet has started (--frames 1 stops after its first batch)");
     app.add_option("--render-threads", renderThreads,
                    "llvmpipe's rasteriser threads (LP_NUM_THREADS): auto (default) takes LP_NUM_THREADS when it is "
                    "set, else the handset's choice for the bitmap's size and the machine's cores; or 0 to " +
@@ -221,7 +237,7 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
         ListSkins();
         return {false, 0};
     }
-    options->modulePath = module.empty() ? DefaultModulePath() : module;
+    options->modulePath = module.empty() ? DefaultModulePath() : ModulePathGiven(module);
     if (!size.empty() && !ParseSize(size, &options->width, &options->height)) {
         return UsageError("--size " + size + " is not WxH with each side from 1 to " + std::to_string(kLargestSide));
     }
@@ -255,6 +271,10 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
     options->clock = clock == "real" ? ClockMode::Real : ClockMode::Virtual;
     options->clockGiven = app.count("--clock") > 0;
     options->framesGiven = app.count("--frames") > 0;
+    if (options->framesGiven && options->frames == 0) {
+        return UsageError("--frames 0: the applet presents whole batches of nine frames, so a run presents at least "
+                          "nine; give 1 or more");
+    }
     if (window && headless) {
         return UsageError("--window and --headless contradict each other");
     }

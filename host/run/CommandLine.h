@@ -29,6 +29,7 @@ struct HandsetOptions {
     uint64_t seed = 0;
     ClockMode clock = ClockMode::Virtual;
     uint32_t frameMs = kDefaultFrameMs;
+    uint32_t uptimeStart = 0;  // the applet's first uptime reading
     uint64_t frames = 0;  // unless --frames says otherwise: one full playlist cycle
     KeyScript keys;
     std::string keysFile;  // the key script's file, when --keys @FILE

@@ -1,6 +1,7 @@
 #include "Handset.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,9 +12,11 @@
 
 #include "ContactSheet.h"
 #include "Display.h"
+#include "GlInterface.h"
 #include "GraphicsInfo.h"
 #include "Interruption.h"
 #include "ProgressLine.h"
+#include "SharedObjectCheck.h"
 #include "Shell.h"
 #include "SkinnedFrames.h"
 #include "VideoRecorder.h"
@@ -45,20 +48,34 @@ RandomSource MakeRandom(const HandsetOptions& options)
     return options.seeded ? RandomSource(options.seed) : RandomSource();
 }
 
+// The applet's files come from the folder of the module's name as given: for a module
+// given through a symbolic link, the link's folder, not the folder of the file it leads
+// to. Where that may surprise, the line of a missing file says so.
+std::string FolderNote(const std::string& modulePath)
+{
+    struct stat info;
+    if (::lstat(modulePath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return std::string();
+    }
+    return " (the folder of the link " + modulePath + ", not of the module it leads to)";
+}
+
 }  // namespace
 
 Handset::Handset(HandsetOptions options_)
     : options(std::move(options_)),
       tuning(options.tuning, options.width, options.height, MesaTuning::UsableCores()),
-      clock(options.clock, options.frameMs),
+      clock(options.clock, options.frameMs, options.uptimeStart),
       heap(failures),
       random(MakeRandom(options)),
       helpers(heap, random, clock),
+      fileLog(stderr, ModuleFolder(options.modulePath), FolderNote(options.modulePath)),
       statistics(options.stats),
       egl(census, failures, *this),
       deviceBitmap(census.Make<Bitmap>(failures, options.width, options.height)),
       shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, ModuleFolder(options.modulePath),
-                                               options.stats ? &GlAccounting::countingTable : nullptr}))
+                                               options.stats ? &GlAccounting::countingTable : &GlInterface::table,
+                                               &EglAdapter::table, &fileLog}))
 {
     for (Refusal what : options.refusals) {
         failures.Refuse(what);
@@ -124,6 +141,11 @@ std::string Handset::WhyFailed(const std::string& otherwise) const
 bool Handset::LoadModule()
 {
     statistics.ModuleLoading();
+    std::string problem;
+    if (!SharedObjectCheck::CheckFile(options.modulePath, &problem)) {
+        std::fprintf(stderr, "handset: cannot load the module %s: %s\n", options.modulePath.c_str(), problem.c_str());
+        return false;
+    }
     dlerror();
     library = dlopen(options.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
@@ -143,6 +165,11 @@ bool Handset::LoadModule()
     {
         GlAccounting::InsideApplet applet;
         result = load(shell->Face(), helpers.Table(), &module);
+    }
+    if (result == PLATFORM_SUCCESS && module == nullptr) {
+        std::fprintf(stderr, "handset: the module did not load: %s returned success without a module object\n",
+                     PLATFORM_MODULE_ENTRY_NAME);
+        return false;
     }
     if (result != PLATFORM_SUCCESS || module == nullptr) {
         module = nullptr;
@@ -208,6 +235,10 @@ void Handset::Deliver(const KeyScript::Step& step, bool scripted)
     }
     if (scripted) {
         control.Scripted(step);
+        if (step.action == KeyScript::Action::Suspend || step.action == KeyScript::Action::Resume) {
+            scriptSuspended = step.action == KeyScript::Action::Suspend;
+            suspendedAt = presented;
+        }
     }
     switch (step.action) {
     case KeyScript::Action::Key:
@@ -299,11 +330,31 @@ void Handset::PlayFrames()
                 continue;
             }
         }
-        if (window == nullptr || !TakeUserInput(true)) {
+        if (window == nullptr) {
+            if (!EndsForInterruption() && scriptSuspended) {
+                std::fprintf(stderr,
+                             "handset: the key script suspended the applet at frame %llu and never resumed it; the "
+                             "run ends there\n",
+                             static_cast<unsigned long long>(suspendedAt));
+            }
+            return;
+        }
+        if (!TakeUserInput(true)) {
             EndsForInterruption();
             return;
         }
     }
+}
+
+void Handset::ReportUndelivered()
+{
+    size_t left = options.keys.Left();
+    // An interrupted run ends early on purpose; that it did is said already.
+    if (left == 0 || Interruption::Asked()) {
+        return;
+    }
+    std::fprintf(stderr, "handset: %zu key step%s after frame %llu %s not delivered\n", left, left == 1 ? "" : "s",
+                 static_cast<unsigned long long>(presented), left == 1 ? "was" : "were");
 }
 
 bool Handset::EndsForInterruption()
@@ -479,13 +530,17 @@ int Handset::Run()
         statistics.LoopStarted();
         PlayFrames();
         statistics.LoopEnded();
+        ReportUndelivered();
         SendEvent(PLATFORM_EVENT_APP_STOP);
         if (stalled) {
             status = 1;
         }
     }
     TearDown();
-    if (failures.FailingAllocation() > failures.Allocations()) {
+    if (!heap.FailedAllocation().empty()) {
+        std::fprintf(stderr, "handset: --fail-alloc %llu failed platform allocation %s\n",
+                     static_cast<unsigned long long>(failures.FailingAllocation()), heap.FailedAllocation().c_str());
+    } else if (failures.FailingAllocation() > failures.Allocations()) {
         // Not an error of the applet's, but the run did not test what was asked for.
         std::fprintf(stderr, "handset: --fail-alloc %llu never came: the run made %llu platform allocations\n",
                      static_cast<unsigned long long>(failures.FailingAllocation()),
@@ -494,6 +549,11 @@ int Handset::Run()
     bool leftovers = ReportLeftovers();
     if (leftovers && options.strict && status == 0) {
         std::fprintf(stderr, "handset: --strict: the run left blocks or objects behind\n");
+        status = 1;
+    }
+    if (fileLog.Refusals() > 0 && options.strict && status == 0) {
+        std::fprintf(stderr, "handset: --strict: the handset refused %zu of the applet's file opens\n",
+                     fileLog.Refusals());
         status = 1;
     }
     for (Presenter* presenter : presenters) {

@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 #include "EglAdapter.h"
 #include "FailureInjection.h"
+#include "FileOpenLog.h"
 #include "Heap.h"
 #include "Helpers.h"
 #include "InterfaceObject.h"
@@ -70,6 +71,8 @@ private:
     // asked to; false once they asked to stop.
     bool TakeUserInput(bool wait);
     bool SendEvent(uint16_t event, uint16_t wordParam = 0);
+    // Says what of the key script the run did not reach.
+    void ReportUndelivered();
     void TearDown();
     // Lists what is left; true when something leaked or was misused.
     bool ReportLeftovers();
@@ -82,6 +85,7 @@ private:
     Heap heap;
     RandomSource random;
     Helpers helpers;
+    FileOpenLog fileLog;
     ObjectCensus census;
     Statistics statistics;
     std::unique_ptr<PngSnapshots> snapshots;
@@ -105,6 +109,8 @@ private:
     size_t surfacesLeft = 0;
     size_t timersLeft = 0;
     bool stalled = false;
+    uint64_t suspendedAt = 0;  // the frame of the last scripted suspend
+    bool scriptSuspended = false;  // suspended by the script, and not resumed
     uint64_t cyclesReported = 0;
     int sceneShown = -1;  // in the window's status
 };

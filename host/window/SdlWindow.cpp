@@ -164,6 +164,9 @@ public:
         }
     }
 
+    // A screenshot asked for and not written fails the run, as a snapshot does.
+    bool Failed() const override { return screenshotFailed; }
+
     void ShowSuspended(bool suspended_) override
     {
         suspended = suspended_;
@@ -422,6 +425,7 @@ private:
         std::string problem;
         if (!PngSnapshots::Write(*lastBitmap, path.string(), &problem)) {
             std::fprintf(stderr, "handset: cannot write the screenshot %s: %s\n", path.c_str(), problem.c_str());
+            screenshotFailed = true;
             return;
         }
         std::fprintf(stderr, "handset: screenshot of frame %llu written to %s\n",
@@ -444,6 +448,7 @@ private:
     std::vector<uint16_t> keyboardHeld;  // keypad keys held on the keyboard, by code
     bool mouseHolds = false;
     uint16_t mouseKey = 0;
+    bool screenshotFailed = false;
     std::chrono::steady_clock::time_point rateStart;
     uint64_t rateFrames = 0;
 };

@@ -131,8 +131,10 @@ inline void PrepareEnvironment(const Environment& environment)
     }
 }
 
-// Runs the handset with exactly these arguments and collects its output and exit status.
-inline HandsetResult RunHandset(const std::vector<std::string>& args, const Environment& environment = {})
+// Runs the handset with exactly these arguments (in the given folder, or the test's own)
+// and collects its output and exit status.
+inline HandsetResult RunHandset(const std::vector<std::string>& args, const Environment& environment = {},
+                                const std::string& folder = std::string())
 {
     HandsetResult result;
     TempFolder outputs;
@@ -154,6 +156,9 @@ inline HandsetResult RunHandset(const std::vector<std::string>& args, const Envi
         }
         argv.push_back(nullptr);
         PrepareEnvironment(environment);
+        if (!folder.empty() && chdir(folder.c_str()) != 0) {
+            _exit(127);
+        }
         alarm(kHandsetTimeoutSeconds);
         execv(program.c_str(), argv.data());
         _exit(127);

@@ -135,8 +135,48 @@ TEST(HandsetRun, ASuspendedAppletEndsTheRunEarly)
     HandsetResult run = RunDemo({"--frames", "300", "--keys", "20:suspend"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.Stat("frames"), 27u);
+    EXPECT_EQ(run.ErrLines(), (std::vector<std::string>{"handset: the key script suspended the applet at frame 27 "
+                                                        "and never resumed it; the run ends there"}));
     ExpectNothingLeft(run);
 }
+
+struct UndeliveredCase {
+    std::vector<std::string> args;
+    uint64_t frames;
+    std::vector<std::string> saying;  // all of stderr
+};
+
+void PrintTo(const UndeliveredCase& c, std::ostream* out) { *out << Joined(c.args); }
+
+class HandsetRunLength : public ::testing::TestWithParam<UndeliveredCase> {};
+
+// Whole batches of nine: the run ends with the batch that reaches --frames, and what of
+// the key script lies beyond it is counted, not dropped without a word.
+TEST_P(HandsetRunLength, KeyStepsPastTheLastFrameAreReported)
+{
+    HandsetResult run = RunDemo(GetParam().args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.Stat("frames"), GetParam().frames) << run.LastLine();
+    EXPECT_EQ(run.ErrLines(), GetParam().saying);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, HandsetRunLength,
+    ::testing::Values(
+        UndeliveredCase{{"--frames", "20", "--keys", "10:star,27:left,40:right"},
+                        27,
+                        {"handset: 2 key steps after frame 27 were not delivered"}},
+        UndeliveredCase{{"--frames", "1", "--keys", "9:star"}, 9, {"handset: 1 key step after frame 9 was not delivered"}},
+        // A step comes between batches: one for frame 17 would come after frame 18.
+        UndeliveredCase{{"--frames", "18", "--keys", "9:star,17:left"},
+                        18,
+                        {"handset: 1 key step after frame 18 was not delivered"}},
+        UndeliveredCase{{"--frames", "18", "--keys", "9:star,9:left"}, 18, {}},
+        // Suspended, the applet arms nothing: the resume comes at once, the star not.
+        UndeliveredCase{{"--frames", "27", "--keys", "9:suspend,100:resume,200:star"},
+                        27,
+                        {"handset: 1 key step after frame 27 was not delivered"}}),
+    [](const ::testing::TestParamInfo<UndeliveredCase>& info) { return ArgumentsName(info.param.args); });
 
 TEST(HandsetRun, HelpExitsZero)
 {
@@ -144,6 +184,8 @@ TEST(HandsetRun, HelpExitsZero)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(Contains(run.out, "--frames")) << run.out;
     EXPECT_TRUE(Contains(run.out, "--refuse")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "whole batches of nine")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "--uptime-start")) << run.out;
 }
 
 struct UsageCase {
@@ -176,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{DEMO3D_MODULE, "--keys", "1:up,"}, "empty entry"},
                       UsageCase{{DEMO3D_MODULE, "--frames", "-1"}, "--frames"},
                       UsageCase{{DEMO3D_MODULE, "--frames", "ten"}, "--frames"},
+                      UsageCase{{DEMO3D_MODULE, "--frames", "0"}, "--frames 0: the applet presents whole batches"},
                       UsageCase{{DEMO3D_MODULE, "--seed", "99999999999999999999"}, "--seed"},
                       UsageCase{{DEMO3D_MODULE, "--every", "0"}, "--every"},
                       UsageCase{{DEMO3D_MODULE, "--size", "240"}, "--size"},
@@ -247,8 +290,22 @@ TEST(HandsetRun, AFailedFirstAllocationMeansNoApplet)
     // The first platform allocation is the applet record itself.
     HandsetResult run = RunDemo({"--fail-alloc", "1"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(Contains(run.err, "the applet could not be created: the handset failed platform allocation number 1"))
+    EXPECT_TRUE(Contains(run.err, "the applet could not be created: the handset failed platform allocation number 1 ("))
         << run.err;
+    EXPECT_TRUE(Contains(run.err, "handset: --fail-alloc 1 failed platform allocation number 1, ")) << run.err;
+    ExpectNothingLeft(run);
+}
+
+// A failed allocation the applet copes with still says which it was: its size (the
+// applet tags only what it gets), and that it came at all.
+TEST(HandsetRun, AFailedAllocationIsNamedEvenWhenTheRunGoesOn)
+{
+    HandsetResult run = RunDemo({"--frames", "27", "--fail-alloc", "3"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines = run.ErrLines();
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind("handset: --fail-alloc 3 failed platform allocation number 3, ", 0), 0u) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], " bytes, untagged")) << lines[0];
     ExpectNothingLeft(run);
 }
 

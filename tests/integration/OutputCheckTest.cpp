@@ -117,6 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::vector<std::string>{"--save-keys", s.folder.File("link")};
                    },
                    "is a dangling link"},
+        OutputCase{"ShotsOntoADanglingLink",
+                   [](Scene& s) {
+                       fs::create_symlink(s.folder.File("nowhere"), s.folder.File("shots-link"));
+                       return std::vector<std::string>{"--shots", s.folder.File("shots-link")};
+                   },
+                   "is a dangling link"},
         OutputCase{"SaveKeysOntoADevice", [](Scene&) { return std::vector<std::string>{"--save-keys", "/dev/null"}; },
                    "is not a plain file"},
         // Outputs that are inputs.

@@ -130,6 +130,18 @@ TEST(ContactSheet, ARunThatEndsEarlyWritesNoneAndSaysWhatIsMissing)
     EXPECT_FALSE(std::filesystem::exists(folder.File("sheet.png")));
 }
 
+// Without a run there is nothing to say about the scenes it did not show: the reason the
+// run never happened is the one line.
+TEST(ContactSheet, NoRunSaysNothingOfMissingScenes)
+{
+    TempFolder folder;
+    HandsetResult run = RunDemo({"--size", "48x64", "--refuse", "egl", "--contact-sheet", folder.File("sheet.png")});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.ErrLines(), (std::vector<std::string>{"handset: the applet did not start: the handset refused the "
+                                                        "EGL interface"}));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("sheet.png")));
+}
+
 TEST(ContactSheet, AFolderThatIsNotThereFailsTheRunAtOnce)
 {
     TempFolder folder;
@@ -286,7 +298,7 @@ TEST(KeyLog, AFileThatCannotBeWrittenFailsTheRunAtOnce)
 
 TEST(Info, NamesTheGlTheEglConfigAndTheBitmap)
 {
-    HandsetResult run = RunDemo({"--info", "--frames", "0", "--size", "60x80"});
+    HandsetResult run = RunDemo({"--info", "--frames", "1", "--size", "60x80"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> lines = run.Lines(run.out);
     // Seven lines first; the statistics (per scene, then the totals) follow.
@@ -310,7 +322,7 @@ TEST(Info, NamesTheGlTheEglConfigAndTheBitmap)
 
 TEST(Info, SaysWhatTheUserChoseForMesa)
 {
-    HandsetResult given = RunHandset({DEMO3D_MODULE, "--headless", "--info", "--frames", "0", "--size", "60x80"},
+    HandsetResult given = RunHandset({DEMO3D_MODULE, "--headless", "--info", "--frames", "1", "--size", "60x80"},
                                      {{"LP_NUM_THREADS", "3"}, {"MALLOC_TRIM_THRESHOLD_", "131072"}});
     ASSERT_EQ(given.exitCode, 0) << given.err;
     EXPECT_TRUE(Contains(given.out, "Rasteriser threads: LP_NUM_THREADS=3 (LP_NUM_THREADS from the environment)\n"))
@@ -318,7 +330,7 @@ TEST(Info, SaysWhatTheUserChoseForMesa)
     EXPECT_TRUE(Contains(given.out, "Allocator thresholds: glibc's, as MALLOC_TRIM_THRESHOLD_ in the environment says\n"))
         << given.out;
     HandsetResult options =
-        RunHandset({DEMO3D_MODULE, "--headless", "--info", "--frames", "0", "--size", "60x80", "--render-threads", "2",
+        RunHandset({DEMO3D_MODULE, "--headless", "--info", "--frames", "1", "--size", "60x80", "--render-threads", "2",
                     "--allocator", "glibc"},
                    {{"LP_NUM_THREADS", "3"}});
     ASSERT_EQ(options.exitCode, 0) << options.err;

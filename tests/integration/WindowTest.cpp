@@ -343,6 +343,29 @@ TEST_F(WindowTest, ShowsTheHeadlessSnapshotScaledOnTheScreen)
     EXPECT_EQ(different, 0u) << "pixels of the window that differ from the snapshot";
 }
 
+// An F12 shot that cannot be written (its folder, the handset's own, is gone) fails the run.
+TEST_F(WindowTest, AScreenshotThatCannotBeWrittenMakesTheExitCodeOne)
+{
+    TempFolder base;
+    std::string gone = base.File("gone");
+    ASSERT_TRUE(std::filesystem::create_directory(gone));
+    WindowedHandset handset(server->display, gone, {"--keys", "9:suspend"});
+    std::string window = FindWindow(handset);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
+    std::filesystem::remove(gone);
+    ASSERT_EQ(X({"xdotool", "key", "F12"}).exitCode, 0);
+    auto until = steady_clock::now() + kPatience;
+    while (!Contains(handset.Err(), "cannot write the screenshot") && steady_clock::now() < until) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_TRUE(Contains(handset.Err(), "cannot write the screenshot")) << handset.Err();
+    ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
+    HandsetResult run = handset.Finish();
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.Stat("live_blocks"), 0u);
+}
+
 TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
 {
     TempFolder folder;

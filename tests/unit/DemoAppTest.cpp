@@ -350,6 +350,9 @@ TEST(SceneTest, RandomFoldsTheRemainderOfTheRawWord)
         {6, 13, 6 << 16},   {6, -13, 6 << 16},        {6, -7, 0},       {6, 7, 0},
         {10, 10, 10 << 16}, {10, -1, 1 << 16},        {0, -5, 5},       {-3, 123456, 123456},
         {0, INT_MIN, INT_MIN}, {32767, INT_MAX, (INT_MAX % 32768) << 16},
+        // The largest n: n + 1 does not fit a signed word.
+        {INT_MAX, 5, 5 << 16},  {INT_MAX, -7, 7 << 16},   {INT_MAX, INT_MIN, 0}, {INT_MAX, INT_MAX, 1 << 16},
+        {INT_MAX - 1, INT_MAX, 0}, {INT_MAX - 1, INT_MIN, 1 << 16},
     };
     for (const Case& c : cases) {
         platform.randomWords.push_back(c.word);

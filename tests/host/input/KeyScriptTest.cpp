@@ -58,6 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
         // One entry a line, as --save-keys writes them.
         GoodScript{"10:+left,\n20:-left,\r\n30:suspend\n",
                    {{10, Action::Press, PLATFORM_KEY_LEFT}, {20, Action::Release, PLATFORM_KEY_LEFT}, {30, Action::Suspend, 0}}},
+        // Line breaks alone separate entries too, blank lines between them are nothing,
+        // and a byte-order mark may come first, as an editor saves it.
+        GoodScript{"10:left\n20:right", {{10, Action::Key, PLATFORM_KEY_LEFT}, {20, Action::Key, PLATFORM_KEY_RIGHT}}},
+        GoodScript{"\n\n11:left\r\n\r\n\n21:right\n\n",
+                   {{11, Action::Key, PLATFORM_KEY_LEFT}, {21, Action::Key, PLATFORM_KEY_RIGHT}}},
+        GoodScript{"12:left ,\n\n 22:right\n", {{12, Action::Key, PLATFORM_KEY_LEFT}, {22, Action::Key, PLATFORM_KEY_RIGHT}}},
+        GoodScript{"\xEF\xBB\xBF" "13:left,23:right",
+                   {{13, Action::Key, PLATFORM_KEY_LEFT}, {23, Action::Key, PLATFORM_KEY_RIGHT}}},
+        GoodScript{"\xEF\xBB\xBF\n7:up", {{7, Action::Key, PLATFORM_KEY_UP}}},
         // Due order; steps of one frame keep their written order.
         GoodScript{"300:left,20:up,20:down",
                    {{20, Action::Key, PLATFORM_KEY_UP},
@@ -103,10 +112,61 @@ INSTANTIATE_TEST_SUITE_P(Scripts, KeyScriptBad,
                                            BadScript{"1:-resume", "only keys are pressed or released"},
                                            BadScript{"1:+", "unknown key"},
                                            BadScript{"1:+-up", "unknown key"},
-                                           BadScript{"1:up,\n", "empty entry 2"}),
+                                           BadScript{"1:up,\n", "empty entry 2"},
+                                           BadScript{"1:up,\n,2:down", "empty entry 2"},
+                                           BadScript{"1:up\n20", "expected FRAME:KEY"},
+                                           // A byte-order mark only at the very start.
+                                           BadScript{"1:up\n\xEF\xBB\xBF" "2:down", "\"\\xEF\\xBB\\xBF2:down\""}),
                          [](const ::testing::TestParamInfo<BadScript>& info) {
                              return CaseName({info.param.text, info.param.saying});
                          });
+
+struct QuotedCase {
+    const char* name;
+    std::string text;
+    std::string saying;  // all of the error
+};
+
+void PrintTo(const QuotedCase& c, std::ostream* out) { *out << c.name; }
+
+class KeyScriptQuoting : public ::testing::TestWithParam<QuotedCase> {};
+
+// An error quotes at most 60 bytes of what is wrong, with everything but printable ASCII
+// escaped: a huge entry does not fill the terminal, nor does an escape sequence reach it.
+TEST_P(KeyScriptQuoting, QuotesAShortEscapedPartOfTheEntry)
+{
+    KeyScript script;
+    std::string error;
+    EXPECT_FALSE(script.Parse(GetParam().text, &error));
+    EXPECT_EQ(error, GetParam().saying);
+}
+
+const std::string kHugeEntry(15u << 20, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, KeyScriptQuoting,
+    ::testing::Values(
+        QuotedCase{"huge_entry", "1:up," + kHugeEntry,
+                   "bad key script entry \"" + std::string(60, 'x') + "...\" (15728640 bytes): expected FRAME:KEY"},
+        QuotedCase{"huge_key", "1:" + kHugeEntry,
+                   "bad key script entry \"1:" + std::string(58, 'x') + "...\" (15728642 bytes): unknown key \"" +
+                       std::string(60, 'x') + "...\" (15728640 bytes) (give a code in hex or decimal, or one of 0-9, "
+                       "star, pound, up, down, left, right, select, suspend, resume; +KEY only presses, -KEY only releases)"},
+        QuotedCase{"escape_sequence", "1:\x1B[2J\x1B]0;title\x07",
+                   "bad key script entry \"1:\\x1B[2J\\x1B]0;title\\x07\": unknown key \"\\x1B[2J\\x1B]0;title\\x07\" (give a "
+                   "code in hex or decimal, or one of 0-9, star, pound, up, down, left, right, select, suspend, resume; "
+                   "+KEY only presses, -KEY only releases)"},
+        QuotedCase{"control_and_high_bytes_in_the_frame", std::string("1\t\x01\x9B\xFF\"\\:up"),
+                   "bad key script entry \"1\\t\\x01\\x9B\\xFF\\\"\\\\:up\": the frame \"1\\t\\x01\\x9B\\xFF\\\"\\\\\" is not a "
+                   "whole number of frames"},
+        QuotedCase{"a_nul_byte", std::string("1:u\0p", 5),
+                   "bad key script entry \"1:u\\x00p\": unknown key \"u\\x00p\" (give a code in hex or decimal, or one of "
+                   "0-9, star, pound, up, down, left, right, select, suspend, resume; +KEY only presses, -KEY only releases)"},
+        QuotedCase{"exactly_sixty_bytes", "1:" + std::string(58, 'y'),
+                   "bad key script entry \"1:" + std::string(58, 'y') + "\": unknown key \"" + std::string(58, 'y') +
+                       "\" (give a code in hex or decimal, or one of 0-9, star, pound, up, down, left, right, select, "
+                       "suspend, resume; +KEY only presses, -KEY only releases)"}),
+    [](const ::testing::TestParamInfo<QuotedCase>& info) { return std::string(info.param.name); });
 
 // What --save-keys writes reads back as the very same steps.
 TEST(KeyScriptFormat, ReadsBackAsTheSameSteps)

@@ -82,6 +82,55 @@ TEST_F(FileManagerTest, RefusesEverythingButPlainNamesOfRegularFilesInside)
     EXPECT_EQ(manager->Face()->table->OpenFile(manager->Face(), nullptr, PLATFORM_FILE_READ), nullptr);
 }
 
+// Each open that is not served is said once, with its reason; the refusals (what the
+// confinement turned away) are counted apart from files that are missing or fail.
+TEST_F(FileManagerTest, SaysOnceWhyEachOpenWasNotServed)
+{
+    ASSERT_EQ(symlink((top / "secret.txt").c_str(), (folder / "out-link").c_str()), 0);
+    ASSERT_EQ(symlink((folder / "missing").c_str(), (folder / "dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    FileOpenLog log(nullptr, folder.string(), " (a note)");
+    FileManager* logged = census.Make<FileManager>(folder.string(), &log);
+    PlatformFileManager* face = logged->Face();
+    struct Case {
+        const char* name;
+        int mode;
+        const char* line;
+    } cases[] = {
+        {"missing.bin", PLATFORM_FILE_READ,
+         "is missing from "},
+        {"out-link", PLATFORM_FILE_READ, "\"out-link\" was refused: a link leading out of the module's folder"},
+        {"dangling", PLATFORM_FILE_READ, "\"dangling\" could not be opened: a link that leads nowhere"},
+        {"fifo", PLATFORM_FILE_READ, "\"fifo\" was refused: not a regular file (a FIFO)"},
+        {"sub", PLATFORM_FILE_READ, "\"sub\" was refused: not a regular file (a folder)"},
+        {"sub/inner.bin", PLATFORM_FILE_READ, "\"sub/inner.bin\" was refused: a path, not a plain name"},
+        {"..", PLATFORM_FILE_READ, "\"..\" was refused: a name of a folder, not of a file"},
+        {"", PLATFORM_FILE_READ, "\"\" was refused: an empty name"},
+        {nullptr, PLATFORM_FILE_READ, "(no name) was refused: an empty name"},
+        {"data\x1B[2J", PLATFORM_FILE_READ, "\"data\\x1B[2J\" is missing from "},
+        {"data.bin", 2, "\"data.bin\" was refused: opened other than for reading"},
+    };
+    for (const Case& c : cases) {
+        size_t before = log.Lines().size();
+        EXPECT_EQ(face->table->OpenFile(face, c.name, c.mode), nullptr) << c.line;
+        // Once: the same name again says nothing more.
+        EXPECT_EQ(face->table->OpenFile(face, c.name, c.mode), nullptr) << c.line;
+        ASSERT_EQ(log.Lines().size(), before + 1) << c.line;
+        const std::string& line = log.Lines().back();
+        EXPECT_EQ(line.rfind("handset: the applet's file ", 0), 0u) << line;
+        EXPECT_NE(line.find(c.line), std::string::npos) << line;
+    }
+    EXPECT_EQ(log.Lines()[0], "handset: the applet's file \"missing.bin\" is missing from " + folder.string() + " (a note)");
+    // Twice each: the link out, the FIFO, the folder, the path, "..", the empty name twice over, the mode.
+    EXPECT_EQ(log.Refusals(), 16u);
+    // What is served says nothing.
+    PlatformFile* file = face->table->OpenFile(face, "data.bin", PLATFORM_FILE_READ);
+    ASSERT_NE(file, nullptr);
+    file->table->Release(file);
+    EXPECT_EQ(log.Lines().size(), std::size(cases));
+    logged->Release();
+}
+
 TEST_F(FileManagerTest, FollowsALinkThatStaysInside)
 {
     ASSERT_EQ(symlink("data.bin", (folder / "alias.bin").c_str()), 0);

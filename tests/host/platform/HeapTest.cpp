@@ -64,9 +64,36 @@ TEST(HeapTest, TheChosenAllocationFailsAndIsNamed)
     EXPECT_EQ(heap.Allocate(4), nullptr);
     void* third = heap.Allocate(4);
     EXPECT_NE(third, nullptr);
-    EXPECT_EQ(failures.FirstFailure(), "the handset failed platform allocation number 2");
+    EXPECT_EQ(failures.FirstFailure(), "the handset failed platform allocation number 2 (4 bytes)");
+    EXPECT_EQ(heap.FailedAllocation(), "number 2, 4 bytes, untagged (the applet tags only the blocks it gets)");
     heap.Free(first);
     heap.Free(third);
+}
+
+TEST(HeapTest, ATagRightAfterTheFailedAllocationNamesIt)
+{
+    struct Case {
+        const char* name;
+        bool tagAtOnce;  // the tag call comes right after the failed allocation
+        const char* failed;
+    } cases[] = {
+        {"tagged at once", true, "number 2, 48 bytes, tag .\\src\\Box line 17"},
+        {"tagged after another allocation", false, "number 2, 48 bytes, untagged (the applet tags only the blocks it gets)"},
+    };
+    for (const Case& c : cases) {
+        FailureInjection failures;
+        failures.FailAllocation(2);
+        Heap heap(failures);
+        EXPECT_EQ(heap.FailedAllocation(), "") << c.name;
+        void* first = heap.Allocate(8);
+        EXPECT_EQ(heap.Allocate(48), nullptr);
+        void* third = c.tagAtOnce ? nullptr : heap.Allocate(8);
+        EXPECT_EQ(heap.Tag(nullptr, ".\\src\\Box", 17), nullptr);
+        EXPECT_EQ(heap.FailedAllocation(), c.failed) << c.name;
+        EXPECT_EQ(heap.Misuses(), 0u) << c.name;
+        heap.Free(first);
+        heap.Free(third);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ struct ClockCase {
     const char* name;
     uint32_t frameMs;
     std::vector<uint64_t> starFrames;  // star key after the batch that ends at or past these frames
+    uint32_t startUptime = 1000;
 };
 
 class PlaylistClockTest : public ::testing::TestWithParam<ClockCase> {};
@@ -22,6 +23,7 @@ TEST_P(PlaylistClockTest, FollowsTheApplicationFrameByFrame)
 {
     const ClockCase& c = GetParam();
     FakePlatform platform;
+    platform.uptime = c.startUptime;
     platform.gl.recording = false;
     platform.egl.recording = false;
     AppletRecord* applet = platform.CreateApplet();
@@ -72,7 +74,10 @@ TEST_P(PlaylistClockTest, FollowsTheApplicationFrameByFrame)
 INSTANTIATE_TEST_SUITE_P(Paces, PlaylistClockTest,
                          ::testing::Values(ClockCase{"Display60Hz", 16, {}}, ClockCase{"Slow", 40, {}},
                                            ClockCase{"StarKeys", 16, {100, 2000, 2009, 5000, 9000}},
-                                           ClockCase{"StarBeforeTheFirstFlight", 16, {9}}),
+                                           ClockCase{"StarBeforeTheFirstFlight", 16, {9}},
+                                           // The 32-bit uptime wraps 40 s in, while the second scene rests.
+                                           ClockCase{"AcrossTheUptimeWrap", 16, {}, 0xFFFFFFFFu - 40000 + 1},
+                                           ClockCase{"StarKeysAcrossTheUptimeWrap", 16, {100, 2000}, 0xFFFFFFFFu - 33000 + 1}),
                          [](const ::testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
 
 TEST(PlaylistClockCycleTest, OneCycleOnTheDefaultPaceIsWholeBatches)

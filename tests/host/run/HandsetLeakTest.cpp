@@ -23,6 +23,14 @@ TEST(HandsetLeakReport, NamesEveryLeftoverAndMisuse)
     EXPECT_EQ(run.Stat("live_objects"), 1u) << run.LastLine();
 }
 
+TEST(HandsetModuleLoad, SuccessWithoutAModuleObjectIsSaidSo)
+{
+    HandsetResult run = RunHandset({DEMO3D_NO_MODULE_OBJECT, "--stats"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.ErrLines(), (std::vector<std::string>{"handset: the module did not load: AEEMod_Load returned "
+                                                        "success without a module object"}));
+}
+
 TEST(HandsetLeakReport, StrictTurnsLeftoversIntoFailure)
 {
     HandsetResult run = RunHandset({DEMO3D_MISBEHAVING_MODULE, "--strict"});

@@ -366,13 +366,14 @@ void LightingSpot(const TileGl& gl)
     DrawDome(gl, MakeDome());
 }
 
-// Specular light, which ES 1.0 adds into the one colour it interpolates.
+// Specular light, which ES 1.0 adds into the one colour it clamps and interpolates; the
+// highlight saturates red, so adding it after interpolation would show.
 const double kSpecularLightDirection[] = {0.3, 0.4, 1.0};
-const double kSpecularLightDiffuse[] = {0.6, 0.6, 0.6};
+const double kSpecularLightDiffuse[] = {0.9, 0.9, 0.9};
 const double kSpecularLightSpecular[] = {1.0, 0.9, 0.8};
-const double kSpecularMaterialDiffuse[] = {0.7, 0.2, 0.2, 1.0};
+const double kSpecularMaterialDiffuse[] = {0.9, 0.5, 0.3, 1.0};
 const double kSpecularMaterialSpecular[] = {0.9, 0.9, 0.9};
-const double kSpecularShininess = 12.0;
+const double kSpecularShininess = 6.0;
 
 void LightingSpecular(const TileGl& gl)
 {

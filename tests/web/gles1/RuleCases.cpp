@@ -133,6 +133,9 @@ const RuleCase kRuleCases[] = {
     ERROR_CASE("TexCoordPointerSizeOne", true, GL_INVALID_VALUE, gl.glTexCoordPointer(1, GL_FIXED, 0, kFour)),
     ERROR_CASE("DrawArraysUnknownMode", true, GL_INVALID_ENUM, gl.glDrawArrays(GL_TRIANGLE_FAN + 1, 0, 3)),
     ERROR_CASE("DrawArraysNegativeCount", true, GL_INVALID_VALUE, gl.glDrawArrays(GL_TRIANGLES, 0, -1)),
+    // Refused before any vertex is read, so the small array is never overrun.
+    ERROR_CASE("DrawArraysTooManyVertices", false, GL_OUT_OF_MEMORY, gl.glEnableClientState(GL_VERTEX_ARRAY);
+               gl.glVertexPointer(2, GL_FIXED, 0, kFour); gl.glDrawArrays(GL_POINTS, 0, 1 << 24)),
     ERROR_CASE("DrawElementsUnsignedInt", false, GL_INVALID_ENUM,
                static const GLuint indices[] = {0, 1, 2};
                gl.glDrawElements(GL_TRIANGLES, 3, kUnsignedInt, indices)),
@@ -163,6 +166,11 @@ const RuleCase kRuleCases[] = {
     ERROR_CASE("TexImageNonPowerOfTwo", false, GL_INVALID_VALUE,
                static const unsigned char texels[3 * 3 * 4] = {};
                gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels)),
+    ERROR_CASE("TexImageLargerThanMaxSize", true, GL_INVALID_VALUE,
+               gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1 << 16, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr)),
+    ERROR_CASE("CompressedTexImageTooManyLevels", true, GL_INVALID_VALUE,
+               static const unsigned char data[64] = {};
+               gl.glCompressedTexImage2D(GL_TEXTURE_2D, -20, GL_PALETTE4_RGB8_OES, 2, 2, 0, 64, data)),
     ERROR_CASE("TexImageBorder", true, GL_INVALID_VALUE,
                static const unsigned char texels[16] = {};
                gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 1, GL_RGBA, GL_UNSIGNED_BYTE, texels)),
