@@ -5,12 +5,16 @@
 add_library(demo3d_contract INTERFACE)
 target_include_directories(demo3d_contract INTERFACE ${CMAKE_SOURCE_DIR}/contract)
 
-# The exported entry points: on x86-64 written out in assembly, elsewhere in C++ built
-# optimised and uninstrumented in every configuration, so that each stays a tail call
-# into the platform's table.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
+# The exported entry points: on x86-64 and 32-bit ARM written out in assembly, elsewhere
+# in C++ built optimised and uninstrumented in every configuration, so that each stays a
+# tail call into the platform's table. The pointer size tells a 32-bit build on an
+# x86-64 machine (-m32) from a 64-bit one.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64" AND CMAKE_SIZEOF_VOID_P EQUAL 8)
     enable_language(ASM)
     set(DEMO3D_ENTRY_POINT_SOURCES ${CMAKE_SOURCE_DIR}/src/glue/GraphicsEntryPoints_x86_64.S)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    enable_language(ASM)
+    set(DEMO3D_ENTRY_POINT_SOURCES ${CMAKE_SOURCE_DIR}/src/glue/GraphicsEntryPoints_arm.S)
 else()
     set(DEMO3D_ENTRY_POINT_SOURCES
         ${CMAKE_SOURCE_DIR}/src/glue/portable/GlEntryPoints.cpp
@@ -57,4 +61,16 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/assets/american_flag.tga)
     add_custom_command(TARGET demo3d POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different
             ${CMAKE_SOURCE_DIR}/assets/american_flag.tga ${DEMO3D_APPLET_DIR}/american_flag.tga)
+endif()
+
+# The spring physics: some 30 rope steps a frame of 64-bit products and divisions. Thumb
+# code on ARMv5 has no long multiply (each product is a library call) and no conditional
+# execution; ARM code has both, so these units are built as ARM code on any ARM target.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+    set_source_files_properties(
+        ${CMAKE_SOURCE_DIR}/src/FixedMath.cpp
+        ${CMAKE_SOURCE_DIR}/src/ParticleSystem.cpp
+        ${CMAKE_SOURCE_DIR}/src/SpringSystem.cpp
+        TARGET_DIRECTORY demo3d_applet_objects
+        PROPERTIES COMPILE_OPTIONS -marm)
 endif()

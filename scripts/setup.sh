@@ -16,6 +16,7 @@ steps=(
     "window, recording and screen-grab tools|xvfb xdotool ffmpeg imagemagick"
     "the skins' generator|python3-cairo"
     "the web page's compiler and the browser the web tests run in|emscripten node-acorn chromium"
+    "32-bit ARM and i686 cross compilers, qemu-user, callgrind|g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-i686-linux-gnu qemu-user valgrind"
 )
 
 log=${DEMO3D_SETUP_LOG:-build/setup.log}

@@ -2,7 +2,10 @@
 # Installs what is missing, then builds and runs every test in two configurations:
 # g++ with warnings as errors, and clang with AddressSanitizer + UndefinedBehaviorSanitizer;
 # between them, the WebGL library's tests in headless Chromium against the g++ build's Mesa;
-# last, the web page (emscripten) against the handset, in headless Chromium.
+# then the module's unit tests and its contract check for the 32-bit targets, the
+# handset's class of processor among them: ARMv5TE Thumb (under qemu-user as an ARM926),
+# armhf (ARMv7 Thumb-2, under qemu-user) and i686; last, the web page (emscripten) against
+# the handset, in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -21,6 +24,15 @@ echo "== clang build with ASan + UBSan"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO3D_WERROR=ON -DDEMO3D_SANITIZE=ON
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+for target in armv5te:arm-linux-gnueabi-armv5te-thumb armhf:arm-linux-gnueabihf i686:i686-linux-gnu; do
+    name=${target%%:*}
+    echo "== $name cross build"
+    cmake -S . -B "build-$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO3D_WERROR=ON \
+        -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/${target#*:}.cmake"
+    cmake --build "build-$name" -j"$jobs"
+    ctest --test-dir "build-$name" --output-on-failure -j"$jobs"
+done
 
 echo "== web page (emscripten) against the handset, in headless Chromium"
 DEMO3D_WERROR=1 scripts/build-web.sh

@@ -2,12 +2,22 @@
 
 #include <new>
 
+#include "FixedDivisor.h"
+
 void Particle::Integrate(Fixed dt)
 {
     // Zero mass is excluded by every caller; should one slip through, the force is
     // ignored rather than divided by zero.
     if (mass != 0) {
         velocity += (force / mass) * dt;
+    }
+    position += velocity * dt;
+}
+
+void Particle::Integrate(Fixed dt, const FixedDivisor& byMass)
+{
+    if (mass != 0) {
+        velocity += byMass.Divide(force) * dt;
     }
     position += velocity * dt;
 }
@@ -67,8 +77,21 @@ void ParticleSystem::Integrate(Fixed dt)
     if (particles == nullptr) {
         return;
     }
+    if constexpr (kWideDivisionIsNative) {
+        for (int32_t i = 0; i < count; ++i) {
+            particles[i]->Integrate(dt);
+        }
+        return;
+    }
+    // Ropes give every particle the same mass: its divisor is worked out once a step.
+    const FixedDivisor byFirstMass(particles[0]->mass);
     for (int32_t i = 0; i < count; ++i) {
-        particles[i]->Integrate(dt);
+        Particle* p = particles[i];
+        if (p->mass == byFirstMass.Value()) {
+            p->Integrate(dt, byFirstMass);
+        } else {
+            p->Integrate(dt);
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 #include "Fixed.h"
 #include "Vector3.h"
 
+class FixedDivisor;
+
 struct Particle {
     explicit Particle(Fixed mass_) : mass(mass_), position(), velocity(), force() {}
 
@@ -15,6 +17,8 @@ struct Particle {
     void AddForce(Vector3 f) { force += f; }
     // Semi-implicit Euler: the position advances with the velocity updated in the same call.
     void Integrate(Fixed dt);
+    // The same, with the division by the mass through byMass, whose value must be mass.
+    void Integrate(Fixed dt, const FixedDivisor& byMass);
 
     Fixed mass;  // a zero mass takes no acceleration from its force
     Vector3 position;

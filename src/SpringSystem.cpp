@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "FixedDivisor.h"
 #include "FixedMath.h"
 
 void Spring::Apply()
@@ -14,7 +15,9 @@ void Spring::Apply()
     if (lengthSquared != 0 && lengthSquared != FixedMul(restLength, restLength)) {
         Fixed length = xxgluSqrtFx(lengthSquared);
         if (length != 0) {
-            f += ((d / length) * WrapSub(length, restLength)) * WrapNeg(stiffness);
+            // A 64-bit target's one division instruction is faster than the narrow one.
+            const Vector3 direction = kWideDivisionIsNative ? d / length : RootLengthDivisor(length).Divide(d);
+            f += (direction * WrapSub(length, restLength)) * WrapNeg(stiffness);
         }
     }
     // The whole relative velocity is damped, not only its part along the spring.

@@ -190,8 +190,9 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
     app.add_option("--contact-sheet", options->contactSheet,
                    "write one PNG with a frame of each scene and of a camera flight (headless, virtual clock, "
                    "at least one playlist cycle)");
-    app.add_flag("--info", options->info, "print the GL vendor, renderer and version, the EGL config and the "
-                                          "device bitmap once the applet has started (--frames 1 stops after its first batch)");
+    app.add_flag("--info", options->info, "print the GL vendor, renderer and version, the EGL config, the "
+                                          "device bitmap, llvmpipe's thread count and the allocator's thresholds "
+                                          "once the applet has started (--frames 1 stops after its first batch)");
     app.add_option("--render-threads", renderThreads,
                    "llvmpipe's rasteriser threads (LP_NUM_THREADS): auto (default) takes LP_NUM_THREADS when it is "
                    "set, else the handset's choice for the bitmap's size and the machine's cores; or 0 to " +

@@ -16,15 +16,16 @@
 namespace {
 
 // ---------------------------------------------------------------------------------
-// Reference arithmetic: 128-bit intermediates, floor and truncation spelled out.
+// Reference arithmetic: 64-bit intermediates (no 128-bit type, so that 32-bit targets
+// build it too), floor and truncation spelled out, the one sum that can leave the 64-bit
+// range wrapped explicitly.
 
-using Wide = __int128;
+using Wide = int64_t;
 
 int32_t Low32(Wide value)
 {
     // Two's-complement low word, computed without relying on narrowing conversions.
-    unsigned __int128 bits = static_cast<unsigned __int128>(value);
-    uint32_t low = static_cast<uint32_t>(bits & 0xFFFFFFFFu);
+    uint32_t low = static_cast<uint32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu);
     return low >= 0x80000000u ? -static_cast<int32_t>(0xFFFFFFFFu - low) - 1 : static_cast<int32_t>(low);
 }
 
@@ -38,18 +39,12 @@ Wide FloorShift16(Wide value)
     return quotient;
 }
 
-// The wide value reduced into the signed 64-bit range (what a 64-bit sum holds).
-Wide As64(Wide value)
+// Three products of up to 2^62 each, summed modulo 2^64 into the signed 64-bit range
+// (what a 64-bit sum holds).
+Wide WrappedSum(Wide a, Wide b, Wide c)
 {
-    const Wide modulus = static_cast<Wide>(1) << 64;
-    Wide r = value % modulus;
-    if (r < 0) {
-        r += modulus;
-    }
-    if (r >= modulus / 2) {
-        r -= modulus;
-    }
-    return r;
+    const uint64_t sum = static_cast<uint64_t>(a) + static_cast<uint64_t>(b) + static_cast<uint64_t>(c);
+    return sum >= (static_cast<uint64_t>(1) << 63) ? -static_cast<Wide>(~sum) - 1 : static_cast<Wide>(sum);
 }
 
 int32_t RefMul(int32_t a, int32_t b) { return Low32(FloorShift16(static_cast<Wide>(a) * b)); }
@@ -65,6 +60,7 @@ int32_t RefDiv(int32_t a, int32_t b)
 Vector3 RefCross(const Vector3& a, const Vector3& b)
 {
     auto term = [](int32_t p, int32_t q, int32_t r, int32_t s) {
+        // The difference lies within +-(2^63 - 2^31): no 64-bit overflow.
         return Low32(FloorShift16(static_cast<Wide>(p) * q - static_cast<Wide>(r) * s));
     };
     return {term(a.y, b.z, a.z, b.y), term(a.z, b.x, a.x, b.z), term(a.x, b.y, a.y, b.x)};
@@ -72,7 +68,7 @@ Vector3 RefCross(const Vector3& a, const Vector3& b)
 
 Fixed RefNormalize(Vector3& v)
 {
-    Wide sum = As64(static_cast<Wide>(v.x) * v.x + static_cast<Wide>(v.y) * v.y + static_cast<Wide>(v.z) * v.z);
+    Wide sum = WrappedSum(static_cast<Wide>(v.x) * v.x, static_cast<Wide>(v.y) * v.y, static_cast<Wide>(v.z) * v.z);
     int32_t q = Low32(FloorShift16(sum));
     int32_t length = reference::Sqrt(q);
     if (length == 0) {
@@ -85,7 +81,7 @@ Fixed RefNormalize(Vector3& v)
 
 int32_t RefDot(const Vector3& v, int32_t x, int32_t y, int32_t z)
 {
-    return Low32(FloorShift16(As64(static_cast<Wide>(v.x) * x + static_cast<Wide>(v.y) * y + static_cast<Wide>(v.z) * z)));
+    return Low32(FloorShift16(WrappedSum(static_cast<Wide>(v.x) * x, static_cast<Wide>(v.y) * y, static_cast<Wide>(v.z) * z)));
 }
 
 void RefLookAt(int32_t m[16], const Vector3& eye, const Vector3& centre, const Vector3& up)
