@@ -264,6 +264,29 @@ std::string KeyScript::Describe(const Step& step)
     return code;
 }
 
+size_t KeyScript::EventsOf(const Step& step, Event (&out)[2])
+{
+    switch (step.action) {
+    case Action::Key:
+        out[0] = {PLATFORM_EVENT_KEY_PRESS, step.code};
+        out[1] = {PLATFORM_EVENT_KEY_RELEASE, step.code};
+        return 2;
+    case Action::Press:
+        out[0] = {PLATFORM_EVENT_KEY_PRESS, step.code};
+        return 1;
+    case Action::Release:
+        out[0] = {PLATFORM_EVENT_KEY_RELEASE, step.code};
+        return 1;
+    case Action::Suspend:
+        out[0] = {PLATFORM_EVENT_APP_SUSPEND, 0};
+        return 1;
+    case Action::Resume:
+        out[0] = {PLATFORM_EVENT_APP_RESUME, 0};
+        return 1;
+    }
+    return 0;
+}
+
 std::string KeyScript::Format(const Step& step)
 {
     std::string frame = std::to_string(step.frame) + ":";

@@ -51,6 +51,14 @@ public:
     // Parse reads it back as the same step.
     static std::string Format(const Step& step);
 
+    // The platform events a step stands for, in the order they are sent: a key is its
+    // press and then its release. Fills `out` from the start and says how many.
+    struct Event {
+        uint16_t event;
+        uint16_t wordParam;
+    };
+    static size_t EventsOf(const Step& step, Event (&out)[2]);
+
 private:
     std::vector<Step> steps;
     size_t next = 0;

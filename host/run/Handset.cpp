@@ -233,31 +233,20 @@ void Handset::Deliver(const KeyScript::Step& step, bool scripted)
     if (keyLog != nullptr) {
         keyLog->Note(KeyScript::Step{presented, step.action, step.code});
     }
+    const bool suspendOrResume = step.action == KeyScript::Action::Suspend || step.action == KeyScript::Action::Resume;
     if (scripted) {
         control.Scripted(step);
-        if (step.action == KeyScript::Action::Suspend || step.action == KeyScript::Action::Resume) {
+        if (suspendOrResume) {
             scriptSuspended = step.action == KeyScript::Action::Suspend;
             suspendedAt = presented;
         }
     }
-    switch (step.action) {
-    case KeyScript::Action::Key:
-        SendEvent(PLATFORM_EVENT_KEY_PRESS, step.code);
-        SendEvent(PLATFORM_EVENT_KEY_RELEASE, step.code);
-        break;
-    case KeyScript::Action::Press:
-        SendEvent(PLATFORM_EVENT_KEY_PRESS, step.code);
-        break;
-    case KeyScript::Action::Release:
-        SendEvent(PLATFORM_EVENT_KEY_RELEASE, step.code);
-        break;
-    case KeyScript::Action::Suspend:
-    case KeyScript::Action::Resume:
-        if (window != nullptr) {
-            window->ShowSuspended(step.action == KeyScript::Action::Suspend);
-        }
-        SendEvent(step.action == KeyScript::Action::Suspend ? PLATFORM_EVENT_APP_SUSPEND : PLATFORM_EVENT_APP_RESUME);
-        break;
+    if (suspendOrResume && window != nullptr) {
+        window->ShowSuspended(step.action == KeyScript::Action::Suspend);
+    }
+    KeyScript::Event events[2];
+    for (size_t i = 0, count = KeyScript::EventsOf(step, events); i < count; ++i) {
+        SendEvent(events[i].event, events[i].wordParam);
     }
 }
 

@@ -138,25 +138,15 @@ void WebHost::FramePresented()
 
 void WebHost::Deliver(const KeyScript::Step& step)
 {
-    switch (step.action) {
-    case KeyScript::Action::Key:
-        SendEvent(PLATFORM_EVENT_KEY_PRESS, step.code);
-        SendEvent(PLATFORM_EVENT_KEY_RELEASE, step.code);
-        break;
-    case KeyScript::Action::Press:
-        SendEvent(PLATFORM_EVENT_KEY_PRESS, step.code);
-        break;
-    case KeyScript::Action::Release:
-        SendEvent(PLATFORM_EVENT_KEY_RELEASE, step.code);
-        break;
-    case KeyScript::Action::Suspend:
-    case KeyScript::Action::Resume:
+    if (step.action == KeyScript::Action::Suspend || step.action == KeyScript::Action::Resume) {
         // In the handset's key-script words, so that a run can be replayed there.
         std::printf("demo3d: frame %llu: %s\n", static_cast<unsigned long long>(presented),
                     step.action == KeyScript::Action::Suspend ? "suspend" : "resume");
         std::fflush(stdout);
-        SendEvent(step.action == KeyScript::Action::Suspend ? PLATFORM_EVENT_APP_SUSPEND : PLATFORM_EVENT_APP_RESUME);
-        break;
+    }
+    KeyScript::Event events[2];
+    for (size_t i = 0, count = KeyScript::EventsOf(step, events); i < count; ++i) {
+        SendEvent(events[i].event, events[i].wordParam);
     }
 }
 

@@ -168,6 +168,32 @@ INSTANTIATE_TEST_SUITE_P(
                        "suspend, resume; +KEY only presses, -KEY only releases)"}),
     [](const ::testing::TestParamInfo<QuotedCase>& info) { return std::string(info.param.name); });
 
+// A step stands for the platform events the applet is sent, in their order.
+TEST(KeyScriptEvents, AKeyIsItsPressThenItsRelease)
+{
+    struct Case {
+        Step step;
+        std::vector<std::pair<uint16_t, uint16_t>> events;
+    };
+    const Case cases[] = {
+        {{1, Action::Key, PLATFORM_KEY_STAR},
+         {{PLATFORM_EVENT_KEY_PRESS, PLATFORM_KEY_STAR}, {PLATFORM_EVENT_KEY_RELEASE, PLATFORM_KEY_STAR}}},
+        {{2, Action::Press, PLATFORM_KEY_5}, {{PLATFORM_EVENT_KEY_PRESS, PLATFORM_KEY_5}}},
+        {{3, Action::Release, 0x1234}, {{PLATFORM_EVENT_KEY_RELEASE, 0x1234}}},
+        {{4, Action::Suspend, 0}, {{PLATFORM_EVENT_APP_SUSPEND, 0}}},
+        {{5, Action::Resume, 0}, {{PLATFORM_EVENT_APP_RESUME, 0}}},
+    };
+    for (const Case& c : cases) {
+        KeyScript::Event out[2] = {};
+        const size_t count = KeyScript::EventsOf(c.step, out);
+        std::vector<std::pair<uint16_t, uint16_t>> events;
+        for (size_t i = 0; i < count; ++i) {
+            events.emplace_back(out[i].event, out[i].wordParam);
+        }
+        EXPECT_EQ(events, c.events) << KeyScript::Describe(c.step);
+    }
+}
+
 // What --save-keys writes reads back as the very same steps.
 TEST(KeyScriptFormat, ReadsBackAsTheSameSteps)
 {
