@@ -19,6 +19,7 @@
 #include "SharedObjectCheck.h"
 #include "Shell.h"
 #include "SkinnedFrames.h"
+#include "StallWatch.h"
 #include "VideoRecorder.h"
 
 namespace {
@@ -278,8 +279,7 @@ bool Handset::TakeUserInput(bool wait)
 void Handset::PlayFrames()
 {
     TimerQueue& timers = shell->Timers();
-    uint64_t framesBefore = presented;
-    uint64_t turnsWithoutFrames = 0;
+    StallWatch stallWatch(presented);
     for (;;) {
         // Control is back in the loop.
         statistics.ControlReturned();
@@ -290,11 +290,9 @@ void Handset::PlayFrames()
         if (EndsForInterruption()) {
             return;
         }
-        turnsWithoutFrames = presented > framesBefore ? 0 : turnsWithoutFrames + 1;
-        framesBefore = presented;
-        if (turnsWithoutFrames >= kTurnsWithoutFrames) {
+        if (stallWatch.Stalled(presented)) {
             std::fprintf(stderr, "handset: the applet fired %llu timers in a row without presenting a frame; stopping\n",
-                         static_cast<unsigned long long>(kTurnsWithoutFrames));
+                         static_cast<unsigned long long>(StallWatch::kTurnsWithoutFrames));
             stalled = true;
             return;
         }

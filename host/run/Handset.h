@@ -34,9 +34,6 @@ class VideoRecorder;
 
 class Handset : public FrameSink {
 public:
-    // Control came back to the loop this many times in a row with no frame presented:
-    // the applet is spinning on its timer and will show nothing more.
-    static constexpr uint64_t kTurnsWithoutFrames = 100000;
     // How long a wait for the person at the window lasts before the loop looks whether
     // an interrupt asked it to end.
     static constexpr int kWaitSliceMs = 100;

@@ -7,6 +7,7 @@
 #include "Es1OnWebGl.h"
 #include "GlInterface.h"
 #include "Shell.h"
+#include "StallWatch.h"
 
 extern "C" int AEEMod_Load(PlatformShell* shell, const PlatformHelpers* helpers, PlatformModule** module);
 
@@ -210,19 +211,16 @@ bool WebHost::TakePageEvents()
 void WebHost::PlayFrames()
 {
     TimerQueue& timers = shell->Timers();
-    uint64_t framesBefore = presented;
-    uint64_t turnsWithoutFrames = 0;
+    StallWatch stallWatch(presented);
     turnStartedMs = Page::NowMs();
     turnStartedFrame = presented;
     for (;;) {
         if (finished || presented >= options.frames) {
             return;
         }
-        turnsWithoutFrames = presented > framesBefore ? 0 : turnsWithoutFrames + 1;
-        framesBefore = presented;
-        if (turnsWithoutFrames >= kTurnsWithoutFrames) {
+        if (stallWatch.Stalled(presented)) {
             std::fprintf(stderr, "demo3d: the applet fired %llu timers in a row without presenting a frame; stopping\n",
-                         static_cast<unsigned long long>(kTurnsWithoutFrames));
+                         static_cast<unsigned long long>(StallWatch::kTurnsWithoutFrames));
             stalled = true;
             return;
         }

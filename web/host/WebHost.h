@@ -32,8 +32,6 @@ public:
     static constexpr const char* kModuleFolder = "/demo3d";
     static constexpr uint32_t kWidth = 240;
     static constexpr uint32_t kHeight = 320;
-    // As the handset: this many timer turns in a row without a frame is a stalled applet.
-    static constexpr uint64_t kTurnsWithoutFrames = 100000;
     // With pace=0 the browser still gets a turn this often, so the page stays alive; and
     // every so many frames, since a browser's clock may stand still while the page runs
     // (headless Chromium's virtual time does).
