@@ -630,9 +630,15 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePoint
     };
     ASSERT_TRUE(awaitLit(false, five));
     auto [x, y] = Middle(*five);
-    ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "mousedown", "1"})
-                  .exitCode,
-              0);
+    // The pointer on the key and the focus on the window first, and the applet running: a
+    // press taken while the focus is still on its way would find the applet suspended.
+    ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)}).exitCode, 0);
+    ASSERT_EQ(X({"xdotool", "windowfocus", "--sync", window}).exitCode, 0);
+    auto running = steady_clock::now() + kPatience;
+    while (Contains(X({"xdotool", "getwindowname", window}).out, "suspended") && steady_clock::now() < running) {
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    ASSERT_EQ(X({"xdotool", "mousedown", "1"}).exitCode, 0);
     ASSERT_TRUE(AwaitSaid(handset, "press of key 0xE026")) << handset.Err();
     EXPECT_TRUE(awaitLit(true, five)) << "the held key is not drawn lit";
     EXPECT_FALSE(Contains(handset.Err(), "release of key 0xE026")) << "released while the button is down";
