@@ -20,13 +20,20 @@ emcmake cmake -S web -B "$out/cmake" "${config[@]}" >/dev/null
 cmake --build "$out/cmake" -j"$(nproc)"
 cp web/host/page/index.html "$out/cmake/demo3d.js" "$out/cmake/demo3d.wasm" "$out/"
 cp assets/american_flag.tga "$out/"
-# The handset's skin of the device's size: the page draws its keys as the keypad.
-cp skins/candybar240/skin.json "$out/"
+# The handset's skin of the device's size: the page draws its picture around the screen
+# and its key regions are the keypad.
+cp skins/candybar240/skin.json skins/candybar240/skin.png "$out/"
 size() { gzip -9c "$1" | wc -c; }
 total=0
-for file in index.html demo3d.js demo3d.wasm american_flag.tga skin.json; do
+for file in index.html demo3d.js demo3d.wasm american_flag.tga skin.json skin.png; do
     bytes=$(size "$out/$file")
     total=$((total + bytes))
     printf 'build-web: %-18s %7d bytes gzipped\n' "$file" "$bytes"
 done
 printf 'build-web: the page loads %d bytes gzipped\n' "$total"
+# Everything the first load fetches stays within 150 KB gzipped.
+budget=$((150 * 1024))
+if [ "$total" -gt "$budget" ]; then
+    echo "build-web: that is over the page's budget of $budget bytes gzipped" >&2
+    exit 1
+fi

@@ -54,6 +54,8 @@ public:
     // Once a run has shown its last frame: GL calls do nothing from now on, so that what
     // the applet still draws in its batch does not replace that frame on the canvas.
     void Freeze();
+    // Whether the page's WebGL 2 context was ever made (a browser without WebGL 2 refuses it).
+    bool MadeWebGl() const { return webGl > 0; }
     // Reads the current surface as 8-bit RGBA, rows bottom-up; false when none is current.
     bool ReadPixels(std::vector<uint8_t>* rgba, uint32_t* width, uint32_t* height);
     // Once the applet is gone: no context is current and the display is terminated.

@@ -83,19 +83,23 @@ bool WebHost::Start()
     int result = AEEMod_Load(shell->Face(), helpers.Table(), &module);
     if (result != PLATFORM_SUCCESS || module == nullptr) {
         module = nullptr;
-        std::fprintf(stderr, "demo3d: the module did not load (%d)\n", result);
+        startFailure = "the module did not load (" + std::to_string(result) + ").";
+        std::fprintf(stderr, "demo3d: %s\n", startFailure.c_str());
         return false;
     }
     void* object = nullptr;
     result = module->table->CreateInstance(module, shell->Face(), PLATFORM_CLASS_DEMO3D_APPLET, &object);
     if (result != PLATFORM_SUCCESS || object == nullptr) {
-        std::fprintf(stderr, "demo3d: the applet could not be created (%d)\n", result);
+        startFailure = "the applet could not be created (" + std::to_string(result) + ").";
+        std::fprintf(stderr, "demo3d: %s\n", startFailure.c_str());
         return false;
     }
     applet = static_cast<PlatformApplet*>(object);
     if (!SendEvent(PLATFORM_EVENT_APP_START)) {
-        std::fprintf(stderr, "demo3d: the applet did not start: %s\n",
-                     failures.AnyFailure() ? failures.FirstFailure().c_str() : "it refused the start event");
+        startFailure = failures.AnyFailure() ? failures.FirstFailure() : "it refused the start event";
+        std::fprintf(stderr, "demo3d: the applet did not start: %s\n", startFailure.c_str());
+        startFailure = egl.MadeWebGl() ? startFailure + "."
+                                       : "this browser gives the page no WebGL 2 context, which the applet draws with.";
         return false;
     }
     return true;
@@ -105,6 +109,7 @@ void WebHost::FramePresented()
 {
     ++presented;
     clock.FramePresented();
+    Page::FramePresented(presented);
     if (options.shots.count(presented) > 0) {
         std::vector<uint8_t> rgba;
         uint32_t width = 0;
@@ -137,8 +142,17 @@ void WebHost::FramePresented()
     }
 }
 
-void WebHost::Deliver(const KeyScript::Step& step)
+void WebHost::Deliver(const KeyScript::Step& step, bool scripted)
 {
+    if (scripted) {
+        control.Scripted(step);
+    }
+    if (step.action == KeyScript::Action::Resume) {
+        scriptSuspended = false;
+    } else if (step.action == KeyScript::Action::Suspend && scripted) {
+        scriptSuspended = true;
+        suspendedAt = presented;
+    }
     if (step.action == KeyScript::Action::Suspend || step.action == KeyScript::Action::Resume) {
         // In the handset's key-script words, so that a run can be replayed there.
         std::printf("demo3d: frame %llu: %s\n", static_cast<unsigned long long>(presented),
@@ -192,14 +206,19 @@ bool WebHost::TakePageEvents()
         case PageEvent::Kind::Shown:
             user = UserEvent{UserEvent::Kind::FocusGained};
             break;
+        case PageEvent::Kind::Pause:
+            user = UserEvent{UserEvent::Kind::TogglePause};
+            break;
+        case PageEvent::Kind::Reload:  // the page starts the next run
         case PageEvent::Kind::Stop:
         case PageEvent::Kind::None:
             user = UserEvent{UserEvent::Kind::Stop};
             break;
         }
         for (const KeyScript::Step& step : control.Handle(user, presented)) {
-            Deliver(step);
+            Deliver(step, false);
         }
+        ShowSuspended();
         if (control.StopAsked()) {
             stopAsked = true;
             return false;
@@ -226,7 +245,8 @@ void WebHost::PlayFrames()
         }
         // Keys and the tab's state are taken only here, between timer callbacks.
         while (const KeyScript::Step* step = options.keys.Take(presented)) {
-            Deliver(*step);
+            Deliver(*step, true);
+            ShowSuspended();
         }
         if (!TakePageEvents()) {
             return;
@@ -246,12 +266,22 @@ void WebHost::PlayFrames()
         }
         // Nothing is armed, so no frame can come: the script's next step, unless the
         // person suspended the applet (the tab is hidden, or paused by hand), then
-        // whatever the page hears next.
-        if (!control.Suspended()) {
+        // whatever the page hears next. A script that suspended the applet and has
+        // nothing left to say ends the run there, as on the handset.
+        if (!control.Suspended() || scriptSuspended) {
             if (const KeyScript::Step* step = options.keys.Take(presented, true)) {
-                Deliver(*step);
+                Deliver(*step, true);
+                ShowSuspended();
                 continue;
             }
+        }
+        if (scriptSuspended) {
+            std::string why = "the key script suspended the applet at frame " + std::to_string(suspendedAt) +
+                              " and never resumed it; the run ends there";
+            std::printf("demo3d: %s\n", why.c_str());
+            std::fflush(stdout);
+            endedBecause = why;
+            return;
         }
         if (Page::Leaving()) {
             return;
@@ -292,10 +322,20 @@ size_t WebHost::ReportLeftovers()
     return heap.LiveBlocks();
 }
 
+void WebHost::ShowSuspended()
+{
+    bool suspended = control.Suspended();
+    if (suspended != shownSuspended) {
+        shownSuspended = suspended;
+        Page::ShowState(suspended ? Page::RunState::Paused : Page::RunState::Running);
+    }
+}
+
 int WebHost::Run()
 {
     Page::Layout(kWidth, kHeight, options.screenOnly);
     int status = 0;
+    Page::ShowState(Page::RunState::Running);
     if (!Start()) {
         status = 1;
     } else {
@@ -308,7 +348,14 @@ int WebHost::Run()
     TearDown();
     size_t live = ReportLeftovers();
     if (status != 0) {
-        Page::SayError("The applet did not run; the console says why.");
+        Page::ShowState(Page::RunState::Error, stalled ? "The applet stopped drawing frames, so the run was stopped."
+                                                       : "The applet did not start: " + startFailure);
+    } else if (!endedBecause.empty()) {
+        Page::ShowState(Page::RunState::Stopped, "Stopped: " + endedBecause + ".");
+    } else if (finished) {
+        Page::ShowState(Page::RunState::Stopped, "Stopped after the " + std::to_string(presented) + " frames asked for.");
+    } else {
+        Page::ShowState(Page::RunState::Stopped, "Stopped after " + std::to_string(presented) + " frames.");
     }
     Page::SetTitle("done frames=" + std::to_string(presented) + " live_blocks=" + std::to_string(live));
     return status;

@@ -51,10 +51,13 @@ private:
     bool Start();
     void PlayFrames();
     void FramePresented();
-    void Deliver(const KeyScript::Step& step);
+    // scripted: from the key script (whose suspend the person's pause key then resumes).
+    void Deliver(const KeyScript::Step& step, bool scripted);
     // What the page heard; false once the run must stop.
     bool TakePageEvents();
     bool SendEvent(uint16_t event, uint16_t wordParam = 0);
+    // Tells the page when the applet goes from running to suspended or back.
+    void ShowSuspended();
     void TearDown();
     // Lists what is left in the console; the number of live platform blocks.
     size_t ReportLeftovers();
@@ -77,6 +80,11 @@ private:
     bool finished = false;  // the frames asked for are shown
     bool stopAsked = false;
     bool stalled = false;
+    bool scriptSuspended = false;  // the script's last suspend or resume was a suspend
+    uint64_t suspendedAt = 0;
+    std::string endedBecause;  // a run that ended on its own before its frames, why
+    std::string startFailure;
+    bool shownSuspended = false;
     double turnStartedMs = 0;
     uint64_t turnStartedFrame = 0;
 };

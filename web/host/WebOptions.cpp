@@ -18,7 +18,8 @@ int HexValue(char c)
     return -1;
 }
 
-bool PercentDecode(const std::string& text, std::string* out)
+// False with the bad escape (a '%' and what follows it, at most two characters) in *bad.
+bool PercentDecode(const std::string& text, std::string* out, std::string* bad)
 {
     out->clear();
     for (size_t i = 0; i < text.size(); ++i) {
@@ -26,12 +27,10 @@ bool PercentDecode(const std::string& text, std::string* out)
             out->push_back(text[i]);
             continue;
         }
-        if (i + 2 >= text.size()) {
-            return false;
-        }
-        int high = HexValue(text[i + 1]);
-        int low = HexValue(text[i + 2]);
+        int high = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
         if (high < 0 || low < 0) {
+            *bad = text.substr(i, 3);
             return false;
         }
         out->push_back(static_cast<char>(high * 16 + low));
@@ -40,9 +39,10 @@ bool PercentDecode(const std::string& text, std::string* out)
     return true;
 }
 
+// A whole number from 0 to 2^64-1, in decimal digits only.
 bool ParseCount(const std::string& text, uint64_t* out)
 {
-    if (text.empty() || text.size() > 19) {
+    if (text.empty()) {
         return false;
     }
     uint64_t value = 0;
@@ -50,7 +50,11 @@ bool ParseCount(const std::string& text, uint64_t* out)
         if (c < '0' || c > '9') {
             return false;
         }
-        value = value * 10 + static_cast<uint64_t>(c - '0');
+        uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) {
+            return false;
+        }
+        value = value * 10 + digit;
     }
     *out = value;
     return true;
@@ -91,12 +95,17 @@ bool WebOptions::Parse(const std::string& fragment, std::string* error)
         size_t equals = entry.find('=');
         std::string name = entry.substr(0, equals);
         std::string value;
-        if (equals == std::string::npos || !PercentDecode(entry.substr(equals + 1), &value)) {
+        std::string badEscape;
+        if (equals == std::string::npos) {
             return fail("option " + name + ": expected " + name + "=VALUE");
+        }
+        if (!PercentDecode(entry.substr(equals + 1), &value, &badEscape)) {
+            return fail(name + ": \"" + badEscape +
+                        "\" is not a percent escape (a % takes two hexadecimal digits; %25 is the % itself)");
         }
         if (name == "seed") {
             if (!ParseCount(value, &parsed.seed)) {
-                return fail("seed: not a number: " + value);
+                return fail("seed: not a whole number from 0 to 18446744073709551615: " + value);
             }
             parsed.seeded = true;
         } else if (name == "frames") {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "DomKeyboard.h"
+
 // The JavaScript side lives in page.js (Module.demo3dPage); these are its doors.
 EM_JS(int, page_fragment_length, (), { return lengthBytesUTF8(location.hash) + 1; });
 EM_JS(void, page_fragment, (char* out, int size), { stringToUTF8(location.hash, out, size); });
@@ -23,8 +25,17 @@ EM_JS(int, page_take_event, (int* numbers, char* code, char* key, int size), {
     stringToUTF8(event.key || "", key, size);
     return 1;
 });
-EM_JS(void, page_set_title, (const char* title), { document.title = UTF8ToString(title); });
+EM_JS(void, page_set_title, (const char* title), { Module.demo3dPage.done(UTF8ToString(title)); });
 EM_JS(void, page_say_error, (const char* text), { Module.demo3dPage.sayError(UTF8ToString(text)); });
+EM_JS(void, page_show_state, (const char* state, const char* text), {
+    Module.demo3dPage.state(UTF8ToString(state), UTF8ToString(text));
+});
+EM_JS(void, page_frame_presented, (double frame), { Module.demo3dPage.framePresented(frame); });
+EM_JS(int, page_take_restart, (), {
+    if (Module.demo3dPage.leaving) return 0;
+    Module.demo3dPage.takeRestart();
+    return 1;
+});
 EM_JS(void, page_add_shot, (double frame, const uint8_t* rgba, int width, int height), {
     Module.demo3dPage.addShot(frame, HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
@@ -40,7 +51,7 @@ EM_JS(void, page_leave_soon, (), {
 namespace Page {
 
 namespace {
-enum WaitKind { kDisplay = 0, kTime = 1, kEvent = 2 };
+enum WaitKind { kDisplay = 0, kTime = 1, kEvent = 2, kRestart = 3 };
 }
 
 std::string Fragment()
@@ -61,6 +72,12 @@ void WaitForDisplay() { page_wait(kDisplay, 0); }
 void WaitForMs(uint32_t ms) { page_wait(kTime, static_cast<int>(ms)); }
 
 void WaitForEvent() { page_wait(kEvent, 0); }
+
+bool WaitForRestart()
+{
+    page_wait(kRestart, 0);
+    return page_take_restart() != 0;
+}
 
 bool Leaving() { return page_leaving() != 0; }
 
@@ -86,6 +103,14 @@ void SetTitle(const std::string& title) { page_set_title(title.c_str()); }
 
 void SayError(const std::string& text) { page_say_error(text.c_str()); }
 
+void ShowState(RunState state, const std::string& text)
+{
+    const char* names[] = {"running", "paused", "stopped", "error"};
+    page_show_state(names[static_cast<int>(state)], text.c_str());
+}
+
+void FramePresented(uint64_t frame) { page_frame_presented(static_cast<double>(frame)); }
+
 void AddShot(uint64_t frame, const uint8_t* rgba, uint32_t width, uint32_t height)
 {
     page_add_shot(static_cast<double>(frame), rgba, static_cast<int>(width), static_cast<int>(height));
@@ -98,3 +123,12 @@ void LeaveSoon() { page_leave_soon(); }
 void HideFor(uint64_t ms) { page_hide_for(static_cast<double>(ms)); }
 
 }  // namespace Page
+
+// For page.js, called while the run waits: the keypad key a keyboard key stands for (its
+// platform code, 0 for none), by the handset's own keyboard map, so that the page lights
+// the key the run will hear.
+extern "C" EMSCRIPTEN_KEEPALIVE int demo3d_keypad_code(const char* code, const char* key, int shift)
+{
+    KeyboardCommand command = KeyboardMap::Translate(DomKeyboard::KeycodeOf(code, key), shift != 0 ? KMOD_LSHIFT : 0);
+    return command.kind == KeyboardCommand::Kind::Press ? command.code : 0;
+}

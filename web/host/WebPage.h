@@ -19,6 +19,8 @@ struct PageEvent {
         Hidden,      // the tab went out of sight
         Shown,       // and came back
         Stop,        // the page is going away
+        Pause,       // the page's pause button, or a tap on the pause overlay
+        Reload,      // the address's options changed: this run stops, another begins
     };
 
     Kind kind = Kind::None;
@@ -42,11 +44,21 @@ void WaitForDisplay();
 void WaitForMs(uint32_t ms);
 // Until the page hears something.
 void WaitForEvent();
+// After a run: until the person asks for another (the restart button, or a changed
+// address); false when the page is going away instead. What was queued for the last run
+// is dropped.
+bool WaitForRestart();
 bool TakeEvent(PageEvent* event);
 // True once the page is going away: nothing may wait any more.
 bool Leaving();
 void SetTitle(const std::string& title);
+// What the page shows of the run: running, paused, or stopped with why (the text in the
+// page's words); an error stops the run too and is shown over the screen.
+enum class RunState { Running, Paused, Stopped, Error };
+void ShowState(RunState state, const std::string& text = "");
 void SayError(const std::string& text);
+// The frame rate the page shows counts these.
+void FramePresented(uint64_t frame);
 // Keeps a frame's pixels (8-bit RGBA, rows bottom-up) in the page for tests to read.
 void AddShot(uint64_t frame, const uint8_t* rgba, uint32_t width, uint32_t height);
 double NowMs();

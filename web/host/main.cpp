@@ -1,4 +1,6 @@
-// The page's program: reads the options from the address's fragment and plays one run.
+// The page's program: reads the options from the address's fragment and plays a run;
+// after it (or after options that do not read) the page waits for the person to ask for
+// another, by the restart button or by changing the options in the address.
 #include <cstdio>
 #include <string>
 
@@ -8,14 +10,21 @@
 
 int main()
 {
-    WebOptions options;
-    std::string error;
-    if (!options.Parse(Page::Fragment(), &error)) {
-        std::fprintf(stderr, "demo3d: %s\n", error.c_str());
-        Page::SayError("Options: " + error);
-        Page::SetTitle("error " + error);
-        return 2;
+    int status = 0;
+    for (;;) {
+        WebOptions options;
+        std::string error;
+        if (!options.Parse(Page::Fragment(), &error)) {
+            std::fprintf(stderr, "demo3d: %s\n", error.c_str());
+            Page::SayError("The address's options do not read: " + error);
+            Page::SetTitle("error " + error);
+            status = 2;
+        } else {
+            WebHost host(std::move(options));
+            status = host.Run();
+        }
+        if (!Page::WaitForRestart()) {
+            return status;
+        }
     }
-    WebHost host(std::move(options));
-    return host.Run();
 }

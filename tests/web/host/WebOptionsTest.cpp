@@ -56,6 +56,20 @@ TEST(WebOptions, KeysReadAsTheHandsetsScriptPercentEncodedOrNot)
     }
 }
 
+TEST(WebOptions, SeedsTakeTheWholeRangeTheHandsetTakes)
+{
+    const std::pair<const char*, uint64_t> kSeeds[] = {
+        {"0", 0}, {"9999999999999999999", 9999999999999999999u}, {"10000000000000000000", 10000000000000000000u},
+        {"18446744073709551615", UINT64_MAX}, {"00000000000000000000042", 42}};
+    for (const auto& [text, wanted] : kSeeds) {
+        WebOptions options;
+        std::string error;
+        ASSERT_TRUE(options.Parse(std::string("seed=") + text, &error)) << text << ": " << error;
+        EXPECT_TRUE(options.seeded);
+        EXPECT_EQ(options.seed, wanted) << text;
+    }
+}
+
 struct BadFragment {
     const char* name;
     const char* fragment;
@@ -80,6 +94,8 @@ const BadFragment kBadFragments[] = {
     {"FramesNotANumber", "frames=ten", "frames"},
     {"FramesNegative", "frames=-1", "frames"},
     {"SeedTooLong", "seed=123456789012345678901", "seed"},
+    {"SeedPastTheLargest", "seed=18446744073709551616", "seed: not a whole number from 0 to 18446744073709551615"},
+    {"SeedNegative", "seed=-1", "seed"},
     {"SeedWithoutValue", "seed", "seed"},
     {"UnknownClock", "clock=fast", "clock"},
     {"PaceNotZeroOrOne", "pace=2", "pace"},
@@ -87,8 +103,9 @@ const BadFragment kBadFragments[] = {
     {"UnknownDraw", "draw=some", "draw"},
     {"UnknownOption", "frames=3&zoom=2", "zoom"},
     {"BadKeyName", "keys=12:nokey", "keys"},
-    {"CutPercentEscape", "keys=12%3", "keys"},
-    {"BadPercentEscape", "keys=12%zzstar", "keys"},
+    {"CutPercentEscape", "keys=12%3", "keys: \"%3\" is not a percent escape"},
+    {"BadPercentEscape", "keys=12%zzstar", "keys: \"%zz\" is not a percent escape"},
+    {"PercentAtTheEnd", "seed=1%", "seed: \"%\" is not a percent escape"},
     {"EmptyShot", "shots=1,,2", "shots"},
     {"ShotZero", "shots=0", "shots"},
     {"LeaveAtNoFrame", "leave=0", "leave"},
