@@ -11,13 +11,19 @@ struct KeypadKey {
 
 // Keys that mean the same whatever the modifiers.
 const KeypadKey kKeypad[] = {
+    {SDLK_0, PLATFORM_KEY_0},         {SDLK_KP_0, PLATFORM_KEY_0},
     {SDLK_1, PLATFORM_KEY_1},         {SDLK_KP_1, PLATFORM_KEY_1},
     {SDLK_2, PLATFORM_KEY_2},         {SDLK_KP_2, PLATFORM_KEY_2},
+    {SDLK_3, PLATFORM_KEY_3},         {SDLK_KP_3, PLATFORM_KEY_3},
     {SDLK_4, PLATFORM_KEY_4},         {SDLK_KP_4, PLATFORM_KEY_4},
     {SDLK_5, PLATFORM_KEY_5},         {SDLK_KP_5, PLATFORM_KEY_5},
     {SDLK_6, PLATFORM_KEY_6},         {SDLK_KP_6, PLATFORM_KEY_6},
+    {SDLK_7, PLATFORM_KEY_7},         {SDLK_KP_7, PLATFORM_KEY_7},
+    {SDLK_8, PLATFORM_KEY_8},         {SDLK_KP_8, PLATFORM_KEY_8},
+    {SDLK_9, PLATFORM_KEY_9},         {SDLK_KP_9, PLATFORM_KEY_9},
     {SDLK_KP_MULTIPLY, PLATFORM_KEY_STAR}, {SDLK_ASTERISK, PLATFORM_KEY_STAR},
     {SDLK_n, PLATFORM_KEY_STAR},
+    {SDLK_HASH, PLATFORM_KEY_POUND},  {SDLK_KP_HASH, PLATFORM_KEY_POUND},
     {SDLK_RETURN, PLATFORM_KEY_SELECT}, {SDLK_KP_ENTER, PLATFORM_KEY_SELECT},
     {SDLK_SPACE, PLATFORM_KEY_SELECT},
     {SDLK_UP, PLATFORM_KEY_UP},       {SDLK_DOWN, PLATFORM_KEY_DOWN},
@@ -30,10 +36,13 @@ KeyboardCommand KeyboardMap::Translate(SDL_Keycode key, uint16_t modifiers)
 {
     using Kind = KeyboardCommand::Kind;
     bool shift = (modifiers & KMOD_SHIFT) != 0;
-    // Shift+8 is the star on a keyboard's main row; the digits it would shadow are
-    // digits the applet does not use.
+    // Shift+8 and Shift+3 are the star and the pound on a keyboard's main row (as on a
+    // US layout; other layouts give '*' and '#' as characters of their own).
     if (key == SDLK_8 && shift) {
         return {Kind::Press, PLATFORM_KEY_STAR};
+    }
+    if (key == SDLK_3 && shift) {
+        return {Kind::Press, PLATFORM_KEY_POUND};
     }
     // With Shift, the digits of the main row are other characters; the keypad's stay digits.
     bool mainRowDigit = key >= SDLK_0 && key <= SDLK_9;

@@ -1,6 +1,7 @@
-// The keyboard as the handset's keypad. Digits 1, 2, 4, 5 and 6 (main row or keypad),
-// star (keypad *, Shift+8, or n for "next scene"), select (Enter, Space) and the four
-// arrows are keypad keys; Esc stops, p pauses and resumes, F12 takes a screenshot.
+// The keyboard as the handset's keypad. The digits 0 to 9 (main row or keypad), star
+// (keypad *, Shift+8, or n for "next scene"), pound (#, Shift+3), select (Enter, Space)
+// and the four arrows are keypad keys; Esc stops, p pauses and resumes, F12 takes a
+// screenshot.
 #ifndef DEMO3D_HOST_KEYBOARD_MAP_H
 #define DEMO3D_HOST_KEYBOARD_MAP_H
 

@@ -158,6 +158,10 @@ void WebHost::Deliver(const KeyScript::Step& step, bool scripted)
         std::printf("demo3d: frame %llu: %s\n", static_cast<unsigned long long>(presented),
                     step.action == KeyScript::Action::Suspend ? "suspend" : "resume");
         std::fflush(stdout);
+    } else if (!scripted) {
+        // What the person pressed, as a step of the handset's --keys.
+        std::printf("demo3d: key step %s\n", KeyScript::Format(KeyScript::Step{presented, step.action, step.code}).c_str());
+        std::fflush(stdout);
     }
     KeyScript::Event events[2];
     for (size_t i = 0, count = KeyScript::EventsOf(step, events); i < count; ++i) {
