@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-const char* const Statistics::kSceneNames[PlaylistClock::kScenes] = {"flag", "cubes", "model", "spheres", "springs"};
-
 namespace {
 
 double PerFrame(uint64_t count, uint64_t frames)

@@ -27,7 +27,7 @@
 class Statistics : public Presenter {
 public:
     // The playlist's scenes, in its order.
-    static const char* const kSceneNames[PlaylistClock::kScenes];
+    static constexpr const auto& kSceneNames = PlaylistClock::kSceneNames;
     // How often the sampler looks at where the applet's thread is.
     static constexpr std::chrono::microseconds kSampleInterval{100};
 

@@ -13,6 +13,9 @@
 class PlaylistClock {
 public:
     static constexpr int kScenes = 5;
+    // The playlist's scenes by name, in its order (the statistics, the window's title and
+    // the web page's bar say them).
+    static constexpr const char* kSceneNames[kScenes] = {"flag", "cubes", "model", "spheres", "springs"};
     static constexpr int kFramesPerBatch = 9;
 
     // The start event: the first scene is switched in at this uptime.

@@ -86,7 +86,12 @@ class Browser:
             self.events.append(answer)
 
     def open_tab(self):
+        """A new tab in place of the last one (whose page stops)."""
+        if self.session:
+            self.session = None
+            self.call("Target.closeTarget", {"targetId": self._target}, session=False)
         target = self.call("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+        self._target = target
         self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True},
                                  session=False)["sessionId"]
         self.call("Page.enable")
@@ -108,7 +113,11 @@ class Page:
         self.browser.call("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
 
     def go(self, url):
+        """Loads url afresh (by way of a blank page, so that a new fragment is not taken as
+        a change of the same page's address); what the page before said is forgotten."""
+        self.browser.call("Page.navigate", {"url": "about:blank"})
         self.browser.call("Page.navigate", {"url": url})
+        self.browser.events.clear()
 
     def evaluate(self, expression):
         result = self.browser.call("Runtime.evaluate", {"expression": expression, "returnByValue": True})
@@ -121,8 +130,11 @@ class Page:
         deadline = time.monotonic() + timeout
         value = None
         while time.monotonic() < deadline:
-            value = self.evaluate(expression)
-            if value:
+            try:
+                value = self.evaluate(expression)
+            except DevToolsError as error:  # a page still loading has no body, no Module yet
+                value = error
+            if value and not isinstance(value, DevToolsError):
                 return value
             time.sleep(0.1)
         raise DevToolsError("still not so after %d s: %s (last %r)" % (timeout, expression, value))

@@ -3,8 +3,8 @@ the layout at phone, laptop and desktop sizes (and after a resize), touch and th
 on the drawn keys, help, pause, stop and restart, errors and a changed address.
 
 Run by web_test.py after its frame-for-frame cases (run() below); alone:
-    page_test.py HANDSET PAGE_FOLDER [SCREENSHOT_FOLDER]
-With a screenshot folder it also writes the phone and laptop pictures of the README."""
+    page_test.py HANDSET PAGE_FOLDER
+    page_test.py --pictures PAGE_FOLDER FOLDER   (the README's pictures of a phone and a laptop)"""
 import base64
 import os
 import re
@@ -110,12 +110,30 @@ def shots_of(page, run):
                          "return [+s.getAttribute('data-frame'), s.textContent]; })" % selector)
 
 
-def run(handset, page_folder, work, results, pictures=None):
+def pictures(page_folder, folder, work):
+    """The README's pictures of the page, mid-run: a phone and a laptop."""
+    server = web_test.serve(page_folder)
+    base = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+    browser = devtools.Browser(os.path.join(work, "pictures-profile"))
+    try:
+        for file, width, height, dpr, mobile in [("web-phone.png", 390, 844, 3, True),
+                                                  ("web-laptop.png", 1280, 720, 1, False)]:
+            page = open_page(browser, base + "#seed=1&clock=virtual", width, height, dpr, mobile)
+            page.wait_for("Module.demo3dPage.frames >= 300")
+            page.screenshot(os.path.join(folder, file))
+            print("page: wrote %s" % os.path.join(folder, file))
+    finally:
+        browser.close()
+        server.shutdown()
+
+
+def run(handset, page_folder, work, results):
     applet_dir = os.path.join(os.path.dirname(os.path.abspath(handset)), "applet")
     server = web_test.serve(page_folder)
     base = "http://127.0.0.1:%d/index.html" % server.server_address[1]
     browser = devtools.Browser(os.path.join(work, "devtools-profile"))
-    try:
+
+    def case_layout():
         # Layout: the screen and every key inside the viewport, whole physical pixels per
         # device pixel, centred; again after the window is resized.
         for name, width, height, dpr, mobile, resized in VIEWPORTS:
@@ -131,17 +149,7 @@ def run(handset, page_folder, work, results, pictures=None):
             results.check(not faults, "layout %s: %s, %g physical pixels per device pixel%s" % (
                 name, g["arrangement"], scale, "" if not faults else ": " + "; ".join(faults)))
 
-        # The pictures of the README: a phone and a laptop, mid-run.
-        if pictures:
-            for file, width, height, dpr, mobile in [("web-phone.png", 390, 844, 3, True),
-                                                      ("web-laptop.png", 1280, 720, 1, False)]:
-                page = open_page(browser, base + "#seed=1&clock=virtual&frames=300", width, height, dpr, mobile)
-                page.wait_for("%s == 'stopped'" % STATE)
-                page.evaluate("document.body.setAttribute('data-state', 'running'); "
-                              "document.getElementById('status').textContent = 'flag · 60 fps · running'")
-                page.screenshot(os.path.join(pictures, file))
-                print("wrote %s" % os.path.join(pictures, file))
-
+    def case_star():
         # A touch on star switches the scene: the page's frame after it is the handset's
         # frame after the same key step. The run goes at the display's pace, so that the
         # touch comes long before the frame compared.
@@ -178,6 +186,7 @@ def run(handset, page_folder, work, results, pictures=None):
                               "a touch on star, frame %d against the handset's replay: mean abs diff %.3f, %.3f %% off "
                               "(%.1f from the run without it)" % (frame, mean, 100 * share, apart))
 
+    def case_touch():
         # Touch: a finger sliding off a held key lets go of it at once; two fingers hold
         # two keys. The mouse presses and releases the same way.
         page = open_page(browser, base + "#seed=%d&clock=virtual" % SEED, 390, 844, 3, True)
@@ -206,6 +215,7 @@ def run(handset, page_folder, work, results, pictures=None):
                       sorted(steps[4:6]) == ["-4", "-6"] and steps[6:8] == ["+5", "-5"],
                       "touch and mouse reach the applet as presses and releases: %s" % steps)
 
+    def case_keyboard():
         # The keyboard: each of the twelve keypad keys lights its key while held.
         keys = [("1", "Digit1", 49), ("2", "Digit2", 50), ("3", "Digit3", 51), ("4", "Digit4", 52),
                 ("5", "Digit5", 53), ("6", "Digit6", 54), ("7", "Digit7", 55), ("8", "Digit8", 56),
@@ -226,8 +236,10 @@ def run(handset, page_folder, work, results, pictures=None):
         results.check(not wrong, "the keyboard lights each keypad key while held%s" % (
             "" if not wrong else ": wrong %s" % wrong))
 
+    def case_help_and_pause():
         # h opens the help (what each control does) and closes it; p pauses with the
         # overlay over the screen, and p again resumes.
+        page = open_page(browser, base + "#seed=%d&clock=virtual" % SEED, 1280, 720, 1, False)
         page.key("keyDown", "h", "KeyH", 72, "h")
         page.key("keyUp", "h", "KeyH", 72)
         rows = page.evaluate("document.getElementById('help').hidden ? -1 : document.getElementById('help-table').rows.length")
@@ -250,6 +262,7 @@ def run(handset, page_folder, work, results, pictures=None):
         results.check("press p or tap to resume" in overlay and "paused" in title,
                       "p pauses: overlay %r, title %r; p again resumes" % (overlay, title))
 
+    def case_restart():
         # Stop and restart: the restart's frames are those of the fresh load.
         shots = "30,90"
         page = open_page(browser, base + "#seed=%d&clock=virtual&pace=0&frames=90&shots=%s" % (SEED, shots), 1280, 720, 1, False)
@@ -265,9 +278,15 @@ def run(handset, page_folder, work, results, pictures=None):
         page.wait_for("%s == 'running'" % STATE)
         page.key("keyDown", "Escape", "Escape", 27)
         page.wait_for("%s == 'stopped'" % STATE)
-        results.check(True, "Esc stops the run: %s" % page.evaluate("document.getElementById('stopped-text').textContent"))
+        text = page.evaluate("document.getElementById('stopped-text').textContent")
+        done = page.evaluate("document.body.getAttribute('data-done')")
+        results.check(re.fullmatch(r"Stopped after \d+ frames\.", text) is not None and done.endswith(" live_blocks=0"),
+                      "Esc stops the run: %r, %r" % (text, done))
 
+    def case_errors():
         # Errors over the screen in the page's words; a changed # runs the new options.
+        page = devtools.Page(browser)
+        page.viewport(390, 844, 3, True, True)
         for fragment, said in [("seed=abc", "seed: not a whole number"),
                                ("keys=12%zzstar", "\"%zz\" is not a percent escape"),
                                ("frames=10&zoom=2", "unknown option zoom")]:
@@ -276,21 +295,38 @@ def run(handset, page_folder, work, results, pictures=None):
             text = page.evaluate("document.getElementById('error-text').textContent")
             shown = page.evaluate("getComputedStyle(document.getElementById('overlay')).display")
             results.check(said in text and shown != "none", "#%s: the banner says %r" % (fragment, text))
+        done = "(document.body.getAttribute('data-done') || '').indexOf('done frames=%d ') == 0 && %s == 'stopped' && " \
+               "document.body.getAttribute('data-done')"
         page.evaluate("location.hash = 'seed=%d&clock=virtual&pace=0&frames=40'" % SEED)
-        page.wait_for("document.body.getAttribute('data-done') == 'done frames=40 live_blocks=0'")
-        results.check(True, "a changed # after an error runs the new options (40 frames)")
+        said = page.wait_for(done % (40, STATE))
+        results.check(said == "done frames=40 live_blocks=0", "a changed # after an error runs the new options: %r" % said)
         page.go(base + "#seed=%d&clock=virtual" % SEED)
         page.wait_for("Module.demo3dPage.frames > 10")
         page.evaluate("location.hash = 'seed=%d&clock=virtual&pace=0&frames=25'" % SEED)
-        page.wait_for("document.body.getAttribute('data-done') == 'done frames=25 live_blocks=0'")
-        results.check(True, "a changed # during a run stops it and runs the new options (25 frames)")
+        said = page.wait_for(done % (25, STATE))
+        results.check(said == "done frames=25 live_blocks=0", "a changed # during a run stops it and runs the new "
+                      "options: %r" % said)
 
+    def case_suspend():
         # A scripted suspend with no resume ends the run and says so, as on the handset.
+        page = devtools.Page(browser)
+        page.viewport(390, 844, 3, True, True)
         page.go(base + "#seed=%d&clock=virtual&pace=0&keys=50:suspend" % SEED)
         page.wait_for("%s == 'stopped'" % STATE)
         text = page.evaluate("document.getElementById('stopped-text').textContent")
-        results.check("suspended the applet at frame 50 and never resumed it" in text,
+        # The script's steps are taken between batches of frames, as on the handset.
+        results.check(re.search(r"suspended the applet at frame 5\d and never resumed it", text) is not None,
                       "a scripted suspend without resume: %r" % text)
+
+    cases = [case_layout, case_star, case_touch, case_keyboard, case_help_and_pause, case_restart, case_errors,
+             case_suspend]
+    try:
+        for case in cases:
+            try:
+                case()
+            except devtools.DevToolsError as error:
+                # A page that never came to the state waited for.
+                results.check(False, "%s: %s" % (case.__name__[5:], error))
     finally:
         browser.close()
         server.shutdown()
@@ -300,7 +336,10 @@ def main():
     results = Results()
     work = tempfile.mkdtemp(prefix="demo3d-page-")
     try:
-        run(sys.argv[1], sys.argv[2], work, results, sys.argv[3] if len(sys.argv) > 3 else None)
+        if sys.argv[1] == "--pictures":
+            pictures(sys.argv[2], sys.argv[3], work)
+            return 0
+        run(sys.argv[1], sys.argv[2], work, results)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("page: %d passed, %d failed" % (results.passed, results.failed))

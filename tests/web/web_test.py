@@ -9,6 +9,8 @@ matches when the mean absolute difference is at most 2 of 255 and at most 0.5 % 
 pixels are off by more than 48 in some channel (the handset's picture is RGB565, the
 canvas 8-bit). Every run must end with the title "done frames=N live_blocks=0".
 
+Then the page as a person meets it (page_test.py, through the DevTools protocol).
+
 Usage: web_test.py HANDSET PAGE_FOLDER   (as scripts/test.sh runs it)
 """
 import base64
@@ -274,6 +276,11 @@ def main():
                 print("%s view=screen frame %d as composited: mean abs diff %.3f, %.3f %% of pixels off by > %d" % (
                     "ok  " if ok else "FAIL", frames, mean, 100 * share, OFF_BY))
                 passed, failed = (passed + 1, failed) if ok else (passed, failed + 1)
+        # The page as a person meets it (page_test.py): layout, touch, keys, states.
+        import page_test
+        results = page_test.Results()
+        page_test.run(handset, page_folder, work, results)
+        passed, failed = passed + results.passed, failed + results.failed
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("web: %d passed, %d failed" % (passed, failed))

@@ -75,7 +75,16 @@ WebHost::~WebHost() = default;
 
 bool WebHost::SendEvent(uint16_t event, uint16_t wordParam)
 {
-    return applet->table->HandleEvent(applet, event, wordParam, 0) != 0;
+    // The playlist's model follows the applet's scene clock, for the scene the page names.
+    if (event == PLATFORM_EVENT_APP_START) {
+        playlist.Start(clock.Uptime());
+    }
+    bool handled = applet->table->HandleEvent(applet, event, wordParam, 0) != 0;
+    if (event == PLATFORM_EVENT_KEY_PRESS) {
+        playlist.KeyPressed(wordParam, clock.Uptime());
+    }
+    playlist.ControlReturned(clock.Uptime());
+    return handled;
 }
 
 bool WebHost::Start()
@@ -107,6 +116,12 @@ bool WebHost::Start()
 
 void WebHost::FramePresented()
 {
+    playlist.FrameDrawn(clock.Uptime());
+    int scene = playlist.Scene();
+    if (scene != sceneShown && scene >= 0 && scene < PlaylistClock::kScenes) {
+        sceneShown = scene;
+        Page::ShowScene(PlaylistClock::kSceneNames[scene]);
+    }
     ++presented;
     clock.FramePresented();
     Page::FramePresented(presented);
@@ -266,6 +281,7 @@ void WebHost::PlayFrames()
                 continue;
             }
             timers.FireNext();
+            playlist.ControlReturned(clock.Uptime());
             continue;
         }
         // Nothing is armed, so no frame can come: the script's next step, unless the

@@ -17,6 +17,7 @@
 #include "Helpers.h"
 #include "InterfaceObject.h"
 #include "KeyScript.h"
+#include "PlaylistTracker.h"
 #include "RandomSource.h"
 #include "WebEgl.h"
 #include "WebOptions.h"
@@ -85,6 +86,8 @@ private:
     std::string endedBecause;  // a run that ended on its own before its frames, why
     std::string startFailure;
     bool shownSuspended = false;
+    PlaylistTracker playlist;
+    int sceneShown = -1;
     double turnStartedMs = 0;
     uint64_t turnStartedFrame = 0;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DomKeyboard.h"
+#include "PageHelp.h"
 
 // The JavaScript side lives in page.js (Module.demo3dPage); these are its doors.
 EM_JS(int, page_fragment_length, (), { return lengthBytesUTF8(location.hash) + 1; });
@@ -30,6 +31,7 @@ EM_JS(void, page_say_error, (const char* text), { Module.demo3dPage.sayError(UTF
 EM_JS(void, page_show_state, (const char* state, const char* text), {
     Module.demo3dPage.state(UTF8ToString(state), UTF8ToString(text));
 });
+EM_JS(void, page_show_scene, (const char* name), { Module.demo3dPage.scene(UTF8ToString(name)); });
 EM_JS(void, page_frame_presented, (double frame), { Module.demo3dPage.framePresented(frame); });
 EM_JS(int, page_take_restart, (), {
     if (Module.demo3dPage.leaving) return 0;
@@ -109,6 +111,8 @@ void ShowState(RunState state, const std::string& text)
     page_show_state(names[static_cast<int>(state)], text.c_str());
 }
 
+void ShowScene(const char* name) { page_show_scene(name); }
+
 void FramePresented(uint64_t frame) { page_frame_presented(static_cast<double>(frame)); }
 
 void AddShot(uint64_t frame, const uint8_t* rgba, uint32_t width, uint32_t height)
@@ -131,4 +135,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int demo3d_keypad_code(const char* code, const c
 {
     KeyboardCommand command = KeyboardMap::Translate(DomKeyboard::KeycodeOf(code, key), shift != 0 ? KMOD_LSHIFT : 0);
     return command.kind == KeyboardCommand::Kind::Press ? command.code : 0;
+}
+
+// For page.js: the help panel's rows (PageHelp), worded for touch when touch is not 0.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* demo3d_controls(int touch)
+{
+    static std::string rows;
+    rows = PageHelp::Json(touch != 0);
+    return rows.c_str();
 }

@@ -57,6 +57,8 @@ void SetTitle(const std::string& title);
 enum class RunState { Running, Paused, Stopped, Error };
 void ShowState(RunState state, const std::string& text = "");
 void SayError(const std::string& text);
+// The scene on show, by name.
+void ShowScene(const char* name);
 // The frame rate the page shows counts these.
 void FramePresented(uint64_t frame);
 // Keeps a frame's pixels (8-bit RGBA, rows bottom-up) in the page for tests to read.

@@ -17,7 +17,7 @@ Module["preRun"] = [function () {
 }];
 
 Module.demo3dPage = (function () {
-  var page = {events: [], leaving: false, wake: null, waitKind: -1, handle: 0, run: 0, restartWanted: false};
+  var page = {events: [], leaving: false, wake: null, waitKind: -1, handle: 0, run: 1, restartWanted: false};
   var KIND = {keyDown: 1, keyUp: 2, padPress: 3, padRelease: 4, hidden: 5, shown: 6, stop: 7, pause: 8, reload: 9};
   var screenOnly = /[#&]view=screen(&|$)/.test(location.hash);
   var byId = function (id) { return document.getElementById(id); };
@@ -206,20 +206,23 @@ Module.demo3dPage = (function () {
       var u = perSkin(s), placed;
       if (name === "whole") {
         placed = [{piece: cut.whole, x: 0, y: 0, u: u}];
-      } else if (name === "beside") {
-        var sw = cut.screen.w * u, kw = cut.keypad.w * u, sh = cut.screen.h * u, kh = cut.keypad.h * u, h = Math.max(sh, kh);
-        placed = [{piece: cut.screen, x: 0, y: Math.round((h - sh) / 2), u: u},
-                  {piece: cut.keypad, x: Math.round(sw + gap), y: Math.round((h - kh) / 2), u: u}];
-        if (sw + gap + kw > availW || h > availH) return null;
       } else {
-        // The keypad under the screen, smaller if it must be, but not below half the
-        // screen's scale (its keys stay big enough to touch).
-        var ssw = cut.screen.w * u, ssh = cut.screen.h * u;
-        var k = Math.min(u, availW / cut.keypad.w, (availH - ssh - gap) / cut.keypad.h);
+        // The keypad beside or under the screen, smaller if it must be, but not below
+        // half the screen's scale (its keys stay big enough to touch).
+        var beside = name === "beside", sw = cut.screen.w * u, sh = cut.screen.h * u;
+        var k = beside ? Math.min(u, (availW - sw - gap) / cut.keypad.w, availH / cut.keypad.h)
+                       : Math.min(u, availW / cut.keypad.w, (availH - sh - gap) / cut.keypad.h);
         if (k < u / 2) return null;
-        var kpw = cut.keypad.w * k, wide = Math.max(ssw, kpw);
-        placed = [{piece: cut.screen, x: Math.round((wide - ssw) / 2), y: 0, u: u},
-                  {piece: cut.keypad, x: Math.round((wide - kpw) / 2), y: Math.round(ssh + gap), u: k}];
+        var kw = cut.keypad.w * k, kh = cut.keypad.h * k;
+        if (beside) {
+          var tall = Math.max(sh, kh);
+          placed = [{piece: cut.screen, x: 0, y: Math.round((tall - sh) / 2), u: u},
+                    {piece: cut.keypad, x: Math.round(sw + gap), y: Math.round((tall - kh) / 2), u: k}];
+        } else {
+          var wide = Math.max(sw, kw);
+          placed = [{piece: cut.screen, x: Math.round((wide - sw) / 2), y: 0, u: u},
+                    {piece: cut.keypad, x: Math.round((wide - kw) / 2), y: Math.round(sh + gap), u: k}];
+        }
       }
       var right = 0, bottom = 0;
       placed.forEach(function (p) {
@@ -397,7 +400,11 @@ Module.demo3dPage = (function () {
   };
   var keyDown = function (e) {
     if (e.ctrlKey || e.metaKey || e.altKey) return;
-    if (!screenOnly && (e.key === "h" || e.key === "H" || e.key === "?")) { page.toggleHelp(); return; }
+    if (!screenOnly && (e.key === "h" || e.key === "H" || e.key === "?" || e.code === "F1")) {
+      e.preventDefault();
+      page.toggleHelp();
+      return;
+    }
     if (!screenOnly && e.key === "Escape" && !byId("help").hidden) { page.toggleHelp(false); return; }
     if (keysWanted[e.code]) e.preventDefault();
     var who = "k" + e.code;
@@ -427,14 +434,16 @@ Module.demo3dPage = (function () {
     if (!table || table.rows.length > 0 || !Module._demo3d_controls) return;
     var rows = JSON.parse(UTF8ToString(Module._demo3d_controls(touch ? 1 : 0)));
     page.controls = rows;
+    var notes = [];
     rows.forEach(function (row) {
+      if (!row[0]) { notes.push(row[1]); return; }
       var tr = table.insertRow();
       tr.insertCell().textContent = row[0];
       tr.insertCell().textContent = row[1];
     });
-    byId("help-more").textContent = touch ?
-        "Tap and hold the handset's keys; two fingers hold two keys. Pause and Help are in the bar; h opens this help on a keyboard." :
-        "The handset's keys also answer the mouse, and touch on touch screens. h opens and closes this help; Esc closes it.";
+    notes.push(touch ? "Touch and hold the drawn keys; two fingers hold two keys, and sliding off a key lets go of it." :
+                       "A click on a drawn key presses it too. Esc closes this help when it is open.");
+    byId("help-more").textContent = notes.join(" ");
   };
   page.toggleHelp = function (open) {
     var help = byId("help");
