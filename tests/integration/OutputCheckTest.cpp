@@ -97,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"RecordFramesIntoAFile", [](Scene& s) { return std::vector<std::string>{"--record", s.keys + "/"}; },
                    "is a file, not a folder"},
         OutputCase{"ContactSheetOntoAFolder",
-                   [](Scene& s) { return std::vector<std::string>{"--frames", "9585", "--contact-sheet", s.app}; },
+                   [](Scene& s) {
+                       fs::create_directory(s.folder.File("sheet.png"));
+                       return std::vector<std::string>{"--frames", "9585", "--contact-sheet", s.folder.File("sheet.png")};
+                   },
                    "is a folder, not a file"},
         OutputCase{"ContactSheetInAMissingFolder",
                    [](Scene& s) {
@@ -134,11 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "would overwrite the key script"},
         OutputCase{"SaveKeysOntoTheModule", [](Scene& s) { return std::vector<std::string>{"--save-keys", s.module}; },
                    "would overwrite the module ("},
-        OutputCase{"ContactSheetOntoTheImage",
+        OutputCase{"ContactSheetOntoAPictureOfTheModule",
                    [](Scene& s) {
-                       return std::vector<std::string>{"--frames", "9585", "--contact-sheet", s.image};
+                       std::ofstream(s.folder.File("app/picture.png")) << "the applet's";
+                       return std::vector<std::string>{"--frames", "9585", "--contact-sheet", s.folder.File("app/picture.png")};
                    },
-                   "would overwrite the module's file american_flag.tga"},
+                   "would overwrite the module's file picture.png"},
         OutputCase{"ContactSheetThroughALinkToTheModule",
                    [](Scene& s) {
                        fs::create_symlink(s.module, s.folder.File("sheet.png"));
@@ -162,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "would overwrite the key script ("},
         OutputCase{"SaveKeysAndContactSheetOnOneFile",
                    [](Scene& s) {
-                       return std::vector<std::string>{"--frames", "9585", "--save-keys", s.folder.File("out"),
-                                                       "--contact-sheet", s.folder.File("./out")};
+                       return std::vector<std::string>{"--frames", "9585", "--save-keys", s.folder.File("out.png"),
+                                                       "--contact-sheet", s.folder.File("./out.png")};
                    },
                    "are the same file"}),
     [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
