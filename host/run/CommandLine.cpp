@@ -208,8 +208,8 @@ void DeclareOptions(CLI::App& app, Given* given, HandsetOptions* options)
     app.add_flag("--strict", options->strict,
                  "exit 1 when the run leaves anything behind or misuses the platform: platform blocks or interface "
                  "objects still live, EGL surfaces undestroyed, timers armed after the applet's release, a block "
-                 "freed twice or not the heap's, an interface object used after its release, or a file open the "
-                 "handset refused");
+                 "freed or tagged that the handset never handed out (a double free among them), an interface object "
+                 "called after its last release, or a file open the handset refused");
     app.add_flag("--cycle-report", options->cycleReport,
                  "after every playlist cycle, print the live platform blocks and objects and the resident memory");
     value("--fail-alloc", "N", "make the N-th platform allocation fail, 1 or more");
@@ -222,8 +222,9 @@ void DeclareOptions(CLI::App& app, Given* given, HandsetOptions* options)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
-    app.footer("\nEvery output is checked before the module is loaded: its folder must take new files, and no output\n"
-               "may be the module, a file of the module's folder, the --keys @FILE script or another output.\n"
+    app.footer("\nEvery output is checked before the module is loaded: its folder must take new files, no output goes\n"
+               "into the module's folder, and none may be a file the run reads (the module, the --keys @FILE\n"
+               "script, a skin's files, the handset program and its libraries) or another output.\n"
                "Each file is written under a temporary name beside it and renamed when complete. The first Ctrl-C\n"
                "or SIGTERM ends the run after the current batch with what is queued written (exit 130 or 143),\n"
                "a second ends it at once.\n\n" +
