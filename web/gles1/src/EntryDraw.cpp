@@ -89,9 +89,29 @@ es1::ShaderKey KeyOf(Es1Context& c)
     return key;
 }
 
-void Uniform4(GLint location, const es1::Vec4& value)
+// Uniform setters that skip what the program already holds.
+void SetIfChanged(GLint location, es1::Vec4& held, const es1::Vec4& value, int components)
 {
-    if (location >= 0) glUniform4f(location, value[0], value[1], value[2], value[3]);
+    if (location < 0 || held == value) return;
+    held = value;
+    switch (components) {
+    case 1: glUniform1f(location, value[0]); break;
+    case 2: glUniform2f(location, value[0], value[1]); break;
+    case 3: glUniform3f(location, value[0], value[1], value[2]); break;
+    default: glUniform4f(location, value[0], value[1], value[2], value[3]); break;
+    }
+}
+
+void Set(es1::CachedProgram& program, es1::Uniform uniform, const es1::Vec4& value, int components = 4)
+{
+    SetIfChanged(program.uniforms[uniform], program.values[static_cast<size_t>(uniform)], value, components);
+}
+
+void Set(es1::CachedProgram& program, es1::LightUniform uniform, size_t light, const es1::Vec4& value,
+         int components = 4)
+{
+    SetIfChanged(program.uniforms.At(uniform, light), program.lightValues[light][static_cast<size_t>(uniform)], value,
+                 components);
 }
 
 // The largest value of a channel of b bits; a buffer without the channel is taken as 8
@@ -109,26 +129,26 @@ float AliasedPointSize(const Es1Context& c)
     return std::min(rounded, std::max(1.0f, c.maxPointSize));
 }
 
-void UploadLight(const es1::LightState& light, const es1::ProgramUniforms& u, size_t index)
+void UploadLight(const es1::LightState& light, es1::CachedProgram& program, size_t index)
 {
     using es1::LightUniform;
-    Uniform4(u.At(LightUniform::Ambient, index), light.ambient);
-    Uniform4(u.At(LightUniform::Diffuse, index), light.diffuse);
-    Uniform4(u.At(LightUniform::Specular, index), light.specular);
-    Uniform4(u.At(LightUniform::Position, index), light.position);
+    Set(program, LightUniform::Ambient, index, light.ambient);
+    Set(program, LightUniform::Diffuse, index, light.diffuse);
+    Set(program, LightUniform::Specular, index, light.specular);
+    Set(program, LightUniform::Position, index, light.position);
     const auto& d = light.spotDirection;
     const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     const float scale = length > 0.0f ? 1.0f / length : 0.0f;
-    glUniform3f(u.At(LightUniform::SpotDirection, index), d[0] * scale, d[1] * scale, d[2] * scale);
-    glUniform1f(u.At(LightUniform::SpotExponent, index), light.spotExponent);
+    Set(program, LightUniform::SpotDirection, index, es1::Vec4{d[0] * scale, d[1] * scale, d[2] * scale, 0.0f}, 3);
+    Set(program, LightUniform::SpotExponent, index, es1::Vec4{light.spotExponent, 0.0f, 0.0f, 0.0f}, 1);
     // 180 degrees is no spot light, which the shader tells by a cosine below -1; a cutoff
     // of 90 or less has a cosine of 0 or more, though the float of 90 degrees' is not quite.
     const float cosine = light.spotCutoff == 180.0f
                              ? -2.0f
                              : std::max(0.0f, std::cos(light.spotCutoff * 3.14159265358979323846f / 180.0f));
-    glUniform1f(u.At(LightUniform::SpotCosCutoff, index), cosine);
-    glUniform3f(u.At(LightUniform::Attenuation, index), light.constantAttenuation, light.linearAttenuation,
-                light.quadraticAttenuation);
+    Set(program, LightUniform::SpotCosCutoff, index, es1::Vec4{cosine, 0.0f, 0.0f, 0.0f}, 1);
+    Set(program, LightUniform::Attenuation, index,
+        es1::Vec4{light.constantAttenuation, light.linearAttenuation, light.quadraticAttenuation, 0.0f}, 3);
 }
 
 // Sets the uniforms of the groups the program uses that changed since it last drew.
@@ -143,8 +163,9 @@ void SetUniforms(Es1Context& c, es1::CachedProgram& program)
         program.uploaded[g] = c.stamps[g];
         return true;
     };
-    if (stale(group::kModelView)) {
+    if (stale(group::kModelView) && program.modelView != c.modelView.Top().m) {
         const es1::Matrix4& modelView = c.modelView.Top();
+        program.modelView = modelView.m;
         glUniformMatrix4fv(u[Uniform::ModelView], 1, GL_FALSE, modelView.m.data());
         if (key.lighting) {
             const std::array<float, 9> normal = modelView.NormalMatrix();
@@ -152,7 +173,7 @@ void SetUniforms(Es1Context& c, es1::CachedProgram& program)
             if (key.rescale) {
                 // The third row of the inverse modelview is the normal matrix's third column.
                 const float length = std::sqrt(normal[6] * normal[6] + normal[7] * normal[7] + normal[8] * normal[8]);
-                glUniform1f(u[Uniform::Rescale], length > 0.0f ? 1.0f / length : 1.0f);
+                Set(program, Uniform::Rescale, es1::Vec4{length > 0.0f ? 1.0f / length : 1.0f, 0.0f, 0.0f, 0.0f}, 1);
             }
         }
     }
@@ -162,43 +183,44 @@ void SetUniforms(Es1Context& c, es1::CachedProgram& program)
     for (size_t unit = 0; unit < es1::kTextureUnitCount; ++unit) {
         if (!key.units[unit].enabled || !stale(group::kUnit0 + unit)) continue;
         glUniformMatrix4fv(u.At(es1::UnitUniform::TextureMatrix, unit), 1, GL_FALSE, c.texture[unit].Top().m.data());
-        Uniform4(u.At(es1::UnitUniform::EnvColor, unit), c.units[unit].envColor);
+        const GLint envColor = u.At(es1::UnitUniform::EnvColor, unit);
+        if (envColor >= 0) glUniform4fv(envColor, 1, c.units[unit].envColor.data());
     }
     if (key.lighting) {
         if (stale(group::kMaterial)) {
             const es1::MaterialState& material = c.lighting.material;
-            Uniform4(u[Uniform::MaterialAmbient], material.ambient);
-            Uniform4(u[Uniform::MaterialDiffuse], material.diffuse);
-            Uniform4(u[Uniform::MaterialSpecular], material.specular);
-            Uniform4(u[Uniform::MaterialEmission], material.emission);
-            glUniform1f(u[Uniform::Shininess], material.shininess);
-            Uniform4(u[Uniform::ModelAmbient], c.lighting.modelAmbient);
+            Set(program, Uniform::MaterialAmbient, material.ambient);
+            Set(program, Uniform::MaterialDiffuse, material.diffuse);
+            Set(program, Uniform::MaterialSpecular, material.specular);
+            Set(program, Uniform::MaterialEmission, material.emission);
+            Set(program, Uniform::Shininess, es1::Vec4{material.shininess, 0.0f, 0.0f, 0.0f}, 1);
+            Set(program, Uniform::ModelAmbient, c.lighting.modelAmbient);
         }
         for (size_t index = 0; index < es1::kLightCount; ++index) {
             if (key.lights[index].enabled && stale(group::kLight0 + index)) {
-                UploadLight(c.lighting.lights[index], u, index);
+                UploadLight(c.lighting.lights[index], program, index);
             }
         }
     }
     if (key.fog && stale(group::kFog)) {
-        Uniform4(u[Uniform::FogColor], c.fog.color);
-        glUniform3f(u[Uniform::Fog], c.fog.start, c.fog.end, c.fog.density);
+        Set(program, Uniform::FogColor, c.fog.color);
+        Set(program, Uniform::Fog, es1::Vec4{c.fog.start, c.fog.end, c.fog.density, 0.0f}, 3);
     }
     if (key.alphaTest && stale(group::kAlphaTest)) {
         // The reference converted like an alpha component of the colour buffer.
         const float max = ChannelMax(c.ColorBits()[3]);
-        glUniform2f(u[Uniform::AlphaTest], max, std::floor(c.emulated.alphaRef * max + 0.5f));
+        Set(program, Uniform::AlphaTest, es1::Vec4{max, std::floor(c.emulated.alphaRef * max + 0.5f), 0.0f, 0.0f}, 2);
     }
     if (key.points && stale(group::kPoints)) {
-        glUniform1f(u[Uniform::PointSize], AliasedPointSize(c));
+        Set(program, Uniform::PointSize, es1::Vec4{AliasedPointSize(c), 0.0f, 0.0f, 0.0f}, 1);
         const auto& v = c.raster.viewport;
-        glUniform4f(u[Uniform::Viewport], static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
-                    static_cast<float>(v[3]));
+        Set(program, Uniform::Viewport,
+            es1::Vec4{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3])});
     }
     if (key.logicOp && stale(group::kColorBuffer)) {
         const std::array<int, 4>& bits = c.ColorBits();
-        glUniform4f(u[Uniform::ColorMax], ChannelMax(bits[0]), ChannelMax(bits[1]), ChannelMax(bits[2]),
-                    ChannelMax(bits[3]));
+        Set(program, Uniform::ColorMax,
+            es1::Vec4{ChannelMax(bits[0]), ChannelMax(bits[1]), ChannelMax(bits[2]), ChannelMax(bits[3])});
     }
 }
 

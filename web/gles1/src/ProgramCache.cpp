@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace es1 {
@@ -31,6 +32,14 @@ GLuint Compile(GLenum type, const std::string& source)
 }
 
 }  // namespace
+
+CachedProgram::CachedProgram()
+{
+    const float never = std::numeric_limits<float>::quiet_NaN();
+    values.fill(Vec4{never, never, never, never});
+    for (auto& light : lightValues) light.fill(Vec4{never, never, never, never});
+    modelView.fill(never);
+}
 
 ProgramCache::~ProgramCache()
 {

@@ -33,6 +33,13 @@ struct CachedProgram {
     // The context's stamp of each state group when this program's uniforms were last set
     // from it; 0: never.
     std::array<uint64_t, kStateGroupCount> uploaded{};
+    // The values last given to the vector and scalar uniforms (a scalar in [0]), so that a
+    // group that changed uploads only the uniforms whose values did; NaN: never given.
+    std::array<Vec4, static_cast<size_t>(Uniform::Count)> values;
+    std::array<std::array<Vec4, static_cast<size_t>(LightUniform::Count)>, kLightCount> lightValues;
+    std::array<float, 16> modelView;
+
+    CachedProgram();
 };
 
 class ProgramCache {
