@@ -13,12 +13,19 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace es1 {
 
 constexpr size_t kModelViewStackDepth = 16;
 constexpr size_t kProjectionStackDepth = 2;
 constexpr size_t kTextureStackDepth = 2;
+
+template <size_t... unit>
+std::array<MatrixStack, sizeof...(unit)> TextureStacks(std::index_sequence<unit...>)
+{
+    return {{((void)unit, MatrixStack{kTextureStackDepth})...}};
+}
 
 }  // namespace es1
 
@@ -73,8 +80,8 @@ struct Es1Context {
     GLenum matrixMode = GL_MODELVIEW;
     es1::MatrixStack modelView{es1::kModelViewStackDepth};
     es1::MatrixStack projection{es1::kProjectionStackDepth};
-    std::array<es1::MatrixStack, es1::kTextureUnitCount> texture{es1::MatrixStack{es1::kTextureStackDepth},
-                                                                 es1::MatrixStack{es1::kTextureStackDepth}};
+    std::array<es1::MatrixStack, es1::kTextureUnitCount> texture =
+        es1::TextureStacks(std::make_index_sequence<es1::kTextureUnitCount>());
 
     int activeTexture = 0;
     int clientActiveTexture = 0;

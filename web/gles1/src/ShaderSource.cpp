@@ -2,6 +2,13 @@
 
 namespace es1 {
 
+const AttributeName kAttributeNames[] = {
+    {"vec4", "aPosition"},
+    {"vec3", "aNormal"},
+    {"vec4", "aColor"},
+    {"vec4", "aTexCoord"},
+};
+
 const UniformName kUniformNames[] = {
     {Stage::Vertex, "mat4", "uModelView"},
     {Stage::Vertex, "mat4", "uProjection"},
@@ -181,14 +188,16 @@ std::string VertexShaderSource(const ShaderKey& key)
 {
     const bool lighting = key.lighting;
     const bool twoSide = lighting && key.twoSide;
-    std::string source = "#version 300 es\nprecision highp float;\n"
-                         "layout(location = 0) in vec4 aPosition;\n"
-                         "layout(location = 1) in vec3 aNormal;\n"
-                         "layout(location = 2) in vec4 aColor;\n";
+    std::string source = "#version 300 es\nprecision highp float;\n";
+    for (unsigned location = 0; location < kTexCoordAttribute0; ++location) {
+        source += "layout(location = " + std::to_string(location) + ") in " + kAttributeNames[location].type + " " +
+                  kAttributeNames[location].name + ";\n";
+    }
+    const AttributeName& texCoord = kAttributeNames[kTexCoordAttribute0];
     for (int unit = 0; unit < kTextureUnitCount; ++unit) {
         if (!key.units[static_cast<size_t>(unit)].enabled) continue;
-        source += "layout(location = " + std::to_string(kTexCoordAttribute0 + static_cast<unsigned>(unit)) +
-                  ") in vec4 aTexCoord" + Unit(unit) + ";\nout vec4 vTexCoord" + Unit(unit) + ";\n";
+        source += "layout(location = " + std::to_string(kTexCoordAttribute0 + static_cast<unsigned>(unit)) + ") in " +
+                  texCoord.type + " " + texCoord.name + Unit(unit) + ";\nout vec4 vTexCoord" + Unit(unit) + ";\n";
     }
     AppendDeclarations(source, key, Stage::Vertex);
     source += std::string(Interpolation(key)) + "out vec4 vColor;\n";
@@ -205,7 +214,8 @@ std::string VertexShaderSource(const ShaderKey& key)
     if (key.fog) source += "    vFogDistance = abs(eye.z);\n";
     for (int unit = 0; unit < kTextureUnitCount; ++unit) {
         if (key.units[static_cast<size_t>(unit)].enabled) {
-            source += "    vTexCoord" + Unit(unit) + " = uTextureMatrix" + Unit(unit) + " * aTexCoord" + Unit(unit) + ";\n";
+            source += "    vTexCoord" + Unit(unit) + " = " + kUnitUniformNames[static_cast<size_t>(UnitUniform::TextureMatrix)].name +
+                      Unit(unit) + " * " + texCoord.name + Unit(unit) + ";\n";
         }
     }
     if (lighting) {

@@ -21,6 +21,13 @@ enum AttributeLocation : unsigned {
 };
 constexpr unsigned kAttributeCount = kTexCoordAttribute0 + kTextureUnitCount;
 
+struct AttributeName {
+    const char* type;
+    const char* name;  // a texture unit's coordinates have the unit's number after it
+};
+// By location; the last is every texture unit's.
+extern const AttributeName kAttributeNames[kTexCoordAttribute0 + 1];
+
 enum class Stage { Vertex, Fragment };
 
 struct UniformName {
