@@ -167,7 +167,7 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
                                "and, when given, in --shots, --record and --contact-sheet; none: the bare screen "
                                "(default: ") + SkinCatalog::kDefault + " in a window, none headless)");
     app.add_flag("--list-skins", listSkins, "list the skins beside the program and exit");
-    app.add_option("--scale", options->scale, "window: each bitmap pixel as NxN (default 2, 1 with a skin)")
+    app.add_option("--scale", options->scale, "window: each pixel of the picture as NxN (default: the largest at which the window fits the display)")
         ->check(WholeNumber(1, Window::kLargestScale));
     app.add_option("--fps", options->fps, "window: at most N presented frames per second (default 60)")
         ->check(WholeNumber(1, Window::kLargestFps));
@@ -369,10 +369,6 @@ void ChooseDisplay(HandsetOptions* options, bool windowed)
             options->skin = std::move(skin);
             options->skinned = true;
         }
-    }
-    if (options->skinned && !options->scaleGiven) {
-        // The handset is taller than most screens at twice its size.
-        options->scale = 1;
     }
     if (!options->clockGiven) {
         options->clock = ClockMode::Real;
