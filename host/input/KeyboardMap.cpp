@@ -94,17 +94,3 @@ KeyboardCommand KeyboardMap::Handle(const SDL_KeyboardEvent& event)
     }
     return command;
 }
-
-const char* KeyboardMap::Help()
-{
-    return "Keys in the window:\n"
-           "  0-9 (main row or keypad)   the keypad's digits\n"
-           "  * (keypad), Shift+8, n     star: the next scene\n"
-           "  # (keypad), Shift+3        pound\n"
-           "  Enter, Space               select\n"
-           "  arrow keys                 up, down, left, right\n"
-           "  p                          pause or resume (losing focus pauses too)\n"
-           "  F11, Alt+Enter             full screen on or off\n"
-           "  F12                        screenshot of the device bitmap, as PNG in the current folder\n"
-           "  Esc, closing the window    stop\n";
-}

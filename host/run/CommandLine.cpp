@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "Controls.h"
 #include "PlaylistClock.h"
 #include "SkinCatalog.h"
 #include "SkinComposer.h"
@@ -223,7 +224,7 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
                "Each file is written under a temporary name beside it and renamed when complete. The first Ctrl-C\n"
                "or SIGTERM ends the run after the current batch with what is queued written (exit 130 or 143),\n"
                "a second ends it at once.\n\n" +
-               std::string(Window::KeysHelp()));
+               Controls::HelpText() + (Window::Built() ? "" : "No window: this handset was built without SDL2.\n"));
 
     try {
         app.parse(argc, argv);

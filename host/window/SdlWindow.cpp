@@ -606,8 +606,6 @@ bool Window::Available(std::string* why)
     return true;
 }
 
-const char* Window::KeysHelp() { return KeyboardMap::Help(); }
-
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string* error)
 {
     if (!StartVideo(error)) {
