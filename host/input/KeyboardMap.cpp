@@ -9,7 +9,7 @@ struct KeypadKey {
     uint16_t code;
 };
 
-// Keys that mean the same whatever the modifiers.
+// Keys that mean the same whatever the modifiers (but Alt+Enter, the handset's own).
 const KeypadKey kKeypad[] = {
     {SDLK_0, PLATFORM_KEY_0},         {SDLK_KP_0, PLATFORM_KEY_0},
     {SDLK_1, PLATFORM_KEY_1},         {SDLK_KP_1, PLATFORM_KEY_1},
@@ -36,21 +36,21 @@ KeyboardCommand KeyboardMap::Translate(SDL_Keycode key, uint16_t modifiers)
 {
     using Kind = KeyboardCommand::Kind;
     bool shift = (modifiers & KMOD_SHIFT) != 0;
-    // Shift+8 and Shift+3 are the star and the pound on a keyboard's main row (as on a
-    // US layout; other layouts give '*' and '#' as characters of their own).
-    if (key == SDLK_8 && shift) {
-        return {Kind::Press, PLATFORM_KEY_STAR};
+    bool alt = (modifiers & KMOD_ALT) != 0;
+    if (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
+        return {Kind::ToggleFullScreen};
     }
-    if (key == SDLK_3 && shift) {
-        return {Kind::Press, PLATFORM_KEY_POUND};
-    }
-    // With Shift, the digits of the main row are other characters; the keypad's stay digits.
+    // Shift+8 and Shift+3 are * and # on the main row of the common layouts (SDL names
+    // the key, not the character); the other digits with Shift are not the keypad's.
     bool mainRowDigit = key >= SDLK_0 && key <= SDLK_9;
-    if (!(mainRowDigit && shift)) {
-        for (const KeypadKey& entry : kKeypad) {
-            if (entry.key == key) {
-                return {Kind::Press, entry.code};
-            }
+    if (mainRowDigit && shift) {
+        return key == SDLK_8 ? KeyboardCommand{Kind::Press, PLATFORM_KEY_STAR}
+               : key == SDLK_3 ? KeyboardCommand{Kind::Press, PLATFORM_KEY_POUND}
+                               : KeyboardCommand{Kind::None};
+    }
+    for (const KeypadKey& entry : kKeypad) {
+        if (entry.key == key) {
+            return {Kind::Press, entry.code};
         }
     }
     switch (key) {
@@ -60,6 +60,13 @@ KeyboardCommand KeyboardMap::Translate(SDL_Keycode key, uint16_t modifiers)
         return {Kind::TogglePause};
     case SDLK_F12:
         return {Kind::Screenshot};
+    case SDLK_F11:
+        return {Kind::ToggleFullScreen};
+    case SDLK_h:
+    case SDLK_F1:
+        return {Kind::ToggleHelp};
+    case SDLK_F2:
+        return {Kind::ToggleHeapPanel};
     default:
         return {Kind::None};
     }
