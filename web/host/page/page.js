@@ -441,8 +441,9 @@ Module.demo3dPage = (function () {
       tr.insertCell().textContent = row[0];
       tr.insertCell().textContent = row[1];
     });
-    notes.push(touch ? "Touch and hold the drawn keys; two fingers hold two keys, and sliding off a key lets go of it." :
-                       "A click on a drawn key presses it too. Esc closes this help when it is open.");
+    notes.push(touch ? "Touch and hold the drawn keys; two fingers hold two keys, and sliding off a key lets go of it. " +
+                       "A tap on this panel closes it." :
+                       "A click on a drawn key presses it too. Esc, or a click on this panel, closes it.");
     byId("help-more").textContent = notes.join(" ");
   };
   page.toggleHelp = function (open) {
@@ -507,6 +508,7 @@ Module.demo3dPage = (function () {
     byId("pause-button").addEventListener("click", function (e) { e.currentTarget.blur(); page.push({kind: KIND.pause}); });
     byId("help-button").addEventListener("click", function (e) { e.currentTarget.blur(); page.toggleHelp(); });
     byId("restart").addEventListener("click", function () { page.askRestart(); });
+    byId("help").addEventListener("click", function () { page.toggleHelp(false); });
     showStatus();
     // The canvas alone (view=screen) has no handset around it.
     if (screenOnly) return;
