@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "CaseName.h"
+#include "FileSizeLimit.h"
 #include "HandsetRun.h"
 #include "ToolRun.h"
 
@@ -256,6 +257,31 @@ TEST(Recording, AFailedFfmpegFailsTheRunAndLeavesNoFile)
     EXPECT_TRUE(Contains(run.err, "ffmpeg failed with exit status 3")) << run.err;
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
+
+// On a full disk ffmpeg says it could not write the trailer and exits 0; the recording
+// is not put in place. (A file size limit stands in for the full disk: the write fails
+// the same way, with EFBIG for ENOSPC.)
+class RecordingOnAFullDisk : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RecordingOnAFullDisk, FailsWithOneLineAndLeavesNoFile)
+{
+    if (!ToolOnPath("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not on PATH";
+    }
+    TempFolder folder;
+    HandsetResult run;
+    {
+        FileSizeLimit limit(24 * 1024);
+        run = RunDemo({"--frames", "108", "--record", folder.File(GetParam())});
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+    EXPECT_TRUE(Contains(run.err, "; no recording written to " + folder.File(GetParam()))) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "a file or a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Videos, RecordingOnAFullDisk, ::testing::Values("demo.mp4", "demo.webm"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return CaseName(info.param); });
 
 TEST(Recording, WithoutFfmpegOnPathExitsTwo)
 {
