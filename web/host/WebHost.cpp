@@ -1,22 +1,15 @@
 #include "WebHost.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "Display.h"
 #include "Es1OnWebGl.h"
-#include "GlInterface.h"
-#include "Shell.h"
-#include "StallWatch.h"
+#include "InterfaceObject.h"
 
 extern "C" int AEEMod_Load(PlatformShell* shell, const PlatformHelpers* helpers, PlatformModule** module);
 
 namespace {
-
-RandomSource MakeRandom(const WebOptions& options)
-{
-    return options.seeded ? RandomSource(options.seed) : RandomSource();
-}
 
 #define DEMO3D_ES1_ENTRY(ret, name, params, args) &es1_##name,
 const PlatformGlTable kEs1Table = {FacetAddRef<PlatformGl>, FacetRelease<PlatformGl>, FacetQueryNothing<PlatformGl>,
@@ -55,75 +48,56 @@ PlatformGlTable MakeGatedTable()
 }
 const PlatformGlTable kGatedTable = MakeGatedTable();
 
+AppletSession::Settings SessionSettings(WebOptions& options)
+{
+    AppletSession::Settings settings;
+    settings.name = "demo3d";
+    settings.out = stderr;
+    settings.clock = options.clock;
+    settings.frameMs = WebOptions::kFrameMs;
+    settings.seeded = options.seeded;
+    settings.seed = options.seed;
+    settings.width = WebHost::kWidth;
+    settings.height = WebHost::kHeight;
+    settings.fileRoot = WebHost::kModuleFolder;
+    settings.glTable = options.drawShotsOnly ? &kGatedTable : &kEs1Table;
+    settings.eglTable = &WebEgl::table;
+    settings.keys = std::move(options.keys);
+    return settings;
+}
+
 }  // namespace
 
 WebHost::WebHost(WebOptions options_)
     : options(std::move(options_)),
-      clock(options.clock, WebOptions::kFrameMs),
-      heap(failures),
-      random(MakeRandom(options)),
-      helpers(heap, random, clock),
-      egl(census, [this] { FramePresented(); }),
-      deviceBitmap(census.Make<Bitmap>(failures, kWidth, kHeight)),
-      shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, kModuleFolder,
-                                          options.drawShotsOnly ? &kGatedTable : &kEs1Table, &WebEgl::table}))
+      session(SessionSettings(options), *this),
+      egl(session.Census(), [this] { FramePresented(); })
 {
     drawing = !options.drawShotsOnly || options.shots.count(1) > 0;
+    // The page must not block: a wait for a timer lets the browser turn, and ends early
+    // when the page hears something, which the loop then takes first.
+    session.TheClock().SetWait([this](uint64_t ms) { WaitForTimer(ms); });
 }
 
 WebHost::~WebHost() = default;
 
-bool WebHost::SendEvent(uint16_t event, uint16_t wordParam)
+void WebHost::WaitForTimer(uint64_t ms)
 {
-    // The playlist's model follows the applet's scene clock, for the scene the page names.
-    if (event == PLATFORM_EVENT_APP_START) {
-        playlist.Start(clock.Uptime());
-    }
-    bool handled = applet->table->HandleEvent(applet, event, wordParam, 0) != 0;
-    if (event == PLATFORM_EVENT_KEY_PRESS) {
-        playlist.KeyPressed(wordParam, clock.Uptime());
-    }
-    playlist.ControlReturned(clock.Uptime());
-    return handled;
-}
-
-bool WebHost::Start()
-{
-    int result = AEEMod_Load(shell->Face(), helpers.Table(), &module);
-    if (result != PLATFORM_SUCCESS || module == nullptr) {
-        module = nullptr;
-        startFailure = "the module did not load (" + std::to_string(result) + ").";
-        std::fprintf(stderr, "demo3d: %s\n", startFailure.c_str());
-        return false;
-    }
-    void* object = nullptr;
-    result = module->table->CreateInstance(module, shell->Face(), PLATFORM_CLASS_DEMO3D_APPLET, &object);
-    if (result != PLATFORM_SUCCESS || object == nullptr) {
-        startFailure = "the applet could not be created (" + std::to_string(result) + ").";
-        std::fprintf(stderr, "demo3d: %s\n", startFailure.c_str());
-        return false;
-    }
-    applet = static_cast<PlatformApplet*>(object);
-    if (!SendEvent(PLATFORM_EVENT_APP_START)) {
-        startFailure = failures.AnyFailure() ? failures.FirstFailure() : "it refused the start event";
-        std::fprintf(stderr, "demo3d: the applet did not start: %s\n", startFailure.c_str());
-        startFailure = egl.MadeWebGl() ? startFailure + "."
-                                       : "this browser gives the page no WebGL 2 context, which the applet draws with.";
-        return false;
-    }
-    return true;
+    Page::WaitForMs(static_cast<uint32_t>(std::min<uint64_t>(ms, UINT32_MAX)));
+    turnStartedMs = Page::NowMs();
+    turnStartedFrame = session.Presented();
 }
 
 void WebHost::FramePresented()
 {
-    playlist.FrameDrawn(clock.Uptime());
+    playlist.FrameDrawn(session.TheClock().Uptime());
     int scene = playlist.Scene();
     if (scene != sceneShown && scene >= 0 && scene < PlaylistClock::kScenes) {
         sceneShown = scene;
         Page::ShowScene(PlaylistClock::kSceneNames[scene]);
     }
-    ++presented;
-    clock.FramePresented();
+    session.FramePresented();
+    const uint64_t presented = session.Presented();
     Page::FramePresented(presented);
     if (options.shots.count(presented) > 0) {
         std::vector<uint8_t> rgba;
@@ -157,35 +131,55 @@ void WebHost::FramePresented()
     }
 }
 
-void WebHost::Deliver(const KeyScript::Step& step, bool scripted)
+void WebHost::StepDelivering(const KeyScript::Step& step, bool scripted)
 {
-    if (scripted) {
-        control.Scripted(step);
-    }
-    if (step.action == KeyScript::Action::Resume) {
-        scriptSuspended = false;
-    } else if (step.action == KeyScript::Action::Suspend && scripted) {
-        scriptSuspended = true;
-        suspendedAt = presented;
-    }
     if (step.action == KeyScript::Action::Suspend || step.action == KeyScript::Action::Resume) {
         // In the handset's key-script words, so that a run can be replayed there.
-        std::printf("demo3d: frame %llu: %s\n", static_cast<unsigned long long>(presented),
+        std::printf("demo3d: frame %llu: %s\n", static_cast<unsigned long long>(session.Presented()),
                     step.action == KeyScript::Action::Suspend ? "suspend" : "resume");
         std::fflush(stdout);
     } else if (!scripted) {
         // What the person pressed, as a step of the handset's --keys.
-        std::printf("demo3d: key step %s\n", KeyScript::Format(KeyScript::Step{presented, step.action, step.code}).c_str());
+        std::printf("demo3d: key step %s\n",
+                    KeyScript::Format(KeyScript::Step{session.Presented(), step.action, step.code}).c_str());
         std::fflush(stdout);
-    }
-    KeyScript::Event events[2];
-    for (size_t i = 0, count = KeyScript::EventsOf(step, events); i < count; ++i) {
-        SendEvent(events[i].event, events[i].wordParam);
     }
 }
 
-bool WebHost::TakePageEvents()
+void WebHost::EventSending(uint16_t event, uint16_t)
 {
+    if (event == PLATFORM_EVENT_APP_START) {
+        playlist.Start(session.TheClock().Uptime());
+    }
+}
+
+void WebHost::EventHandled(uint16_t event, uint16_t wordParam)
+{
+    uint32_t uptime = session.TheClock().Uptime();
+    if (event == PLATFORM_EVENT_KEY_PRESS) {
+        playlist.KeyPressed(wordParam, uptime);
+    }
+    // Starting and resuming draw a batch at once.
+    playlist.ControlReturned(uptime);
+    if (event == PLATFORM_EVENT_APP_SUSPEND || event == PLATFORM_EVENT_APP_RESUME) {
+        ShowSuspended();
+    }
+}
+
+void WebHost::TimerFired() { playlist.ControlReturned(session.TheClock().Uptime()); }
+
+void WebHost::ShowSuspended()
+{
+    bool suspended = session.Control().Suspended();
+    if (suspended != shownSuspended) {
+        shownSuspended = suspended;
+        Page::ShowState(suspended ? Page::RunState::Paused : Page::RunState::Running);
+    }
+}
+
+bool WebHost::TakeInput()
+{
+    WindowControl& control = session.Control();
     PageEvent event;
     while (Page::TakeEvent(&event)) {
         UserEvent user{UserEvent::Kind::Stop};
@@ -237,10 +231,9 @@ bool WebHost::TakePageEvents()
             user = UserEvent{UserEvent::Kind::Stop};
             break;
         }
-        for (const KeyScript::Step& step : control.Handle(user, presented)) {
-            Deliver(step, false);
+        for (const KeyScript::Step& step : control.Handle(user, session.Presented())) {
+            session.Deliver(step, false);
         }
-        ShowSuspended();
         if (control.StopAsked()) {
             stopAsked = true;
             return false;
@@ -249,137 +242,70 @@ bool WebHost::TakePageEvents()
     return !Page::Leaving();
 }
 
-void WebHost::PlayFrames()
+bool WebHost::TurnBegins() { return !finished && session.Presented() < options.frames; }
+
+bool WebHost::AwaitPerson()
 {
-    TimerQueue& timers = shell->Timers();
-    StallWatch stallWatch(presented);
-    turnStartedMs = Page::NowMs();
-    turnStartedFrame = presented;
-    for (;;) {
-        if (finished || presented >= options.frames) {
-            return;
-        }
-        if (stallWatch.Stalled(presented)) {
-            std::fprintf(stderr, "demo3d: the applet fired %llu timers in a row without presenting a frame; stopping\n",
-                         static_cast<unsigned long long>(StallWatch::kTurnsWithoutFrames));
-            stalled = true;
-            return;
-        }
-        // Keys and the tab's state are taken only here, between timer callbacks.
-        while (const KeyScript::Step* step = options.keys.Take(presented)) {
-            Deliver(*step, true);
-            ShowSuspended();
-        }
-        if (!TakePageEvents()) {
-            return;
-        }
-        uint64_t dueMs = 0;
-        if (timers.NextDueMs(&dueMs)) {
-            uint64_t now = clock.NowMs();
-            if (clock.Mode() == ClockMode::Real && dueMs > now) {
-                // Waiting for a timer lets the browser turn; what it brings is taken first.
-                Page::WaitForMs(static_cast<uint32_t>(dueMs - now));
-                turnStartedMs = Page::NowMs();
-                turnStartedFrame = presented;
-                continue;
-            }
-            timers.FireNext();
-            playlist.ControlReturned(clock.Uptime());
-            continue;
-        }
-        // Nothing is armed, so no frame can come: the script's next step, unless the
-        // person suspended the applet (the tab is hidden, or paused by hand), then
-        // whatever the page hears next. A script that suspended the applet and has
-        // nothing left to say ends the run there, as on the handset.
-        if (!control.Suspended() || scriptSuspended) {
-            if (const KeyScript::Step* step = options.keys.Take(presented, true)) {
-                Deliver(*step, true);
-                ShowSuspended();
-                continue;
-            }
-        }
-        if (scriptSuspended) {
-            std::string why = "the key script suspended the applet at frame " + std::to_string(suspendedAt) +
-                              " and never resumed it; the run ends there";
-            std::printf("demo3d: %s\n", why.c_str());
-            std::fflush(stdout);
-            endedBecause = why;
-            return;
-        }
-        if (Page::Leaving()) {
-            return;
-        }
-        Page::WaitForEvent();
+    if (Page::Leaving()) {
+        return false;
     }
+    // The script suspended the applet and has nothing more to say: the run ends there, as
+    // on the handset (unless the person paused it too, who then says when it goes on).
+    if (session.ScriptSuspended() && !session.Control().Suspended()) {
+        endedBecause = session.ReportScriptSuspension();
+        return false;
+    }
+    Page::WaitForEvent();
+    return true;
 }
 
-void WebHost::TearDown()
+std::string WebHost::DoneTitle(uint64_t frames, const AppletSession::Leftovers& left)
 {
-    if (applet != nullptr) {
-        PlatformApplet* held = applet;
-        applet = nullptr;
-        held->table->Release(held);
+    std::string title = "done frames=" + std::to_string(frames) + " live_blocks=" + std::to_string(left.blocks);
+    const std::pair<const char*, uint64_t> others[] = {
+        {"live_objects", left.objects}, {"surfaces", left.surfaces},   {"contexts", left.contexts},
+        {"timers", left.timers},        {"misuses", left.misuses},     {"stale_uses", left.staleUses}};
+    for (const auto& other : others) {
+        if (other.second > 0) {
+            title += " " + std::string(other.first) + "=" + std::to_string(other.second);
+        }
     }
-    if (module != nullptr) {
-        PlatformModule* held = module;
-        module = nullptr;
-        held->table->Release(held);
-    }
-    shell->Timers().Forget();
-    egl.Shutdown();
-    shell->Release();
-    deviceBitmap->Release();
-}
-
-size_t WebHost::ReportLeftovers()
-{
-    for (const std::string& line : heap.LiveReport()) {
-        std::printf("demo3d: live platform block: %s\n", line.c_str());
-    }
-    for (const std::string& line : census.LiveReport()) {
-        std::printf("demo3d: live interface object: %s\n", line.c_str());
-    }
-    std::printf("demo3d: stopped after %llu frames; %zu live platform blocks, %zu live interface objects\n",
-                static_cast<unsigned long long>(presented), heap.LiveBlocks(), census.LiveObjects());
-    std::fflush(stdout);
-    return heap.LiveBlocks();
-}
-
-void WebHost::ShowSuspended()
-{
-    bool suspended = control.Suspended();
-    if (suspended != shownSuspended) {
-        shownSuspended = suspended;
-        Page::ShowState(suspended ? Page::RunState::Paused : Page::RunState::Running);
-    }
+    return title;
 }
 
 int WebHost::Run()
 {
     Page::Layout(kWidth, kHeight, options.screenOnly);
-    int status = 0;
     Page::ShowState(Page::RunState::Running);
-    if (!Start()) {
-        status = 1;
-    } else {
-        PlayFrames();
-        SendEvent(PLATFORM_EVENT_APP_STOP);
-        if (stalled) {
-            status = 1;
+    turnStartedMs = Page::NowMs();
+    if (session.Start(&AEEMod_Load)) {
+        session.Play(*this);
+        // A page left early ends its run on purpose.
+        if (!Page::Leaving() && !stopAsked) {
+            session.ReportUndelivered();
         }
     }
-    TearDown();
-    size_t live = ReportLeftovers();
-    if (status != 0) {
-        Page::ShowState(Page::RunState::Error, stalled ? "The applet stopped drawing frames, so the run was stopped."
-                                                       : "The applet did not start: " + startFailure);
+    session.Finish();
+    const AppletSession::Leftovers& left = session.Left();
+    std::printf("demo3d: stopped after %llu frames; %zu live platform blocks, %zu live interface objects\n",
+                static_cast<unsigned long long>(session.Presented()), left.blocks, left.objects);
+    std::fflush(stdout);
+    int status = session.Status(false);
+    const std::string frames = std::to_string(session.Presented());
+    if (status != 0 && !session.Started()) {
+        Page::ShowState(Page::RunState::Error, egl.MadeWebGl() ? "The applet did not start; the console says why."
+                                                               : "This browser gives the page no WebGL 2 context, "
+                                                                 "which the applet draws with.");
+    } else if (status != 0) {
+        Page::ShowState(Page::RunState::Error, "The applet stopped drawing frames after " + frames +
+                                                   " of them, so the run was stopped; the console says more.");
     } else if (!endedBecause.empty()) {
         Page::ShowState(Page::RunState::Stopped, "Stopped: " + endedBecause + ".");
     } else if (finished) {
-        Page::ShowState(Page::RunState::Stopped, "Stopped after the " + std::to_string(presented) + " frames asked for.");
+        Page::ShowState(Page::RunState::Stopped, "Stopped after the " + frames + " frames asked for.");
     } else {
-        Page::ShowState(Page::RunState::Stopped, "Stopped after " + std::to_string(presented) + " frames.");
+        Page::ShowState(Page::RunState::Stopped, "Stopped after " + frames + " frames.");
     }
-    Page::SetTitle("done frames=" + std::to_string(presented) + " live_blocks=" + std::to_string(live));
+    Page::SetTitle(DoneTitle(session.Presented(), left));
     return status;
 }
