@@ -349,6 +349,7 @@ bool Handset::EndsForInterruption()
     if (!Interruption::Asked()) {
         return false;
     }
+    Interruption::Taken();
     if (progress != nullptr) {
         progress->Finish();
     }
@@ -493,6 +494,8 @@ bool Handset::PreparePresenters()
 
 int Handset::Run()
 {
+    // From here the loop takes a first signal, at the end of the batch being drawn.
+    Interruption::LoopTakesSignals();
     int status = 0;
     // Mesa reads its settings when the applet first initialises EGL.
     tuning.Apply();

@@ -1,18 +1,22 @@
 // Runs that are cut short, and runs that share a folder: every file the handset leaves
-// under a final name is complete. The first SIGINT or SIGTERM ends the run after the
-// batch it is drawing, with what is queued written, the recording finished, the
+// under a final name is complete. The first SIGINT, SIGTERM or SIGHUP ends the run after the
+// batch it is drawing (at once when it is blocked before or outside its frame loop), with what is queued written, the recording finished, the
 // statistics printed and exit code 128 + the signal; a second ends it at once, and then
 // too no half-written file and no temporary file stays behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "HandsetRun.h"
+#include "Interruption.h"
 #include "ToolRun.h"
 
 namespace {
@@ -29,7 +33,7 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 // The handset as a process of its own, for the test to signal while it runs.
 class RunningHandset {
 public:
-    explicit RunningHandset(const std::vector<std::string>& args)
+    explicit RunningHandset(const std::vector<std::string>& args, const Environment& environment = {})
     {
         std::string outPath = outputs.File("stdout");
         std::string errPath = outputs.File("stderr");
@@ -47,7 +51,7 @@ public:
                 argv.push_back(arg.data());
             }
             argv.push_back(nullptr);
-            PrepareEnvironment({});
+            PrepareEnvironment(environment);
             alarm(kHandsetTimeoutSeconds);
             execv(argv[0], argv.data());
             _exit(127);
@@ -64,6 +68,25 @@ public:
 
     void Signal(int signal) const { kill(pid, signal); }
     bool Running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    // As Finish, but a run still going after this long is killed (signal 9 in the result).
+    HandsetResult FinishWithin(std::chrono::milliseconds patience)
+    {
+        auto until = steady_clock::now() + patience;
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && steady_clock::now() < until) {
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        if (ended == 0) {
+            kill(pid, SIGKILL);
+            return Finish();
+        }
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        pid = -1;
+        return Finish();
+    }
 
     HandsetResult Finish()
     {
@@ -174,7 +197,9 @@ TEST_P(InterruptedRun, TheFirstSignalEndsTheRunAfterItsBatchWithEveryOutputWhole
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun,
-                         ::testing::Values(SignalCase{"SIGINT", SIGINT, 130}, SignalCase{"SIGTERM", SIGTERM, 143}),
+                         ::testing::Values(SignalCase{"SIGINT", SIGINT, 130}, SignalCase{"SIGTERM", SIGTERM, 143},
+                                           // A closed terminal.
+                                           SignalCase{"SIGHUP", SIGHUP, 129}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 TEST(InterruptedRun, ARecordingIsFinishedWithEveryFramePresented)
@@ -231,6 +256,68 @@ TEST(InterruptedRun, ASecondSignalEndsItAtOnceAndLeavesNoPartOfAFile)
     ExpectOnlyWholeFiles(frames, 1024, 1024);
     ExpectOnlyWholeFiles(folder.Path(), 1024, 1024);
 }
+
+// A run blocked before its frame loop, or on something outside it, ends at the first
+// signal, with no temporary file left.
+struct BlockedCase {
+    const char* name;
+    // The arguments after the module, given the run's folder (made ready there).
+    std::function<std::vector<std::string>(const std::string& folder)> prepare;
+    int signal;
+    const char* saying;
+};
+
+void PrintTo(const BlockedCase& c, std::ostream* out) { *out << c.name; }
+
+class BlockedRun : public ::testing::TestWithParam<BlockedCase> {};
+
+TEST_P(BlockedRun, TheFirstSignalEndsItAtOnce)
+{
+    const BlockedCase& c = GetParam();
+    TempFolder folder;
+    std::vector<std::string> args = {DEMO3D_MODULE, "--seed", "1", "--size", "96x128"};
+    std::vector<std::string> more = c.prepare(folder.Path());
+    args.insert(args.end(), more.begin(), more.end());
+    // A stand-in ffmpeg that takes the pipe and never reads it.
+    fs::create_directory(folder.File("bin"));
+    {
+        std::ofstream script(folder.File("bin/ffmpeg"));
+        script << "#!/bin/sh\nexec sleep 600\n";
+    }
+    fs::permissions(folder.File("bin/ffmpeg"), fs::perms::owner_all);
+    RunningHandset handset(args, {{"PATH", folder.File("bin") + ":/usr/bin:/bin"}});
+    // Time to come to where it blocks: the pipe fills with the first frames.
+    std::this_thread::sleep_for(milliseconds(1500));
+    ASSERT_TRUE(handset.Running()) << "the run ended before it was interrupted";
+    handset.Signal(c.signal);
+    HandsetResult run = handset.FinishWithin(milliseconds(Interruption::kPatienceMs + 5000));
+    EXPECT_EQ(run.signal, 0) << "still running, killed";
+    EXPECT_EQ(run.exitCode, 128 + c.signal) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.saying)) << run.err;
+    std::vector<std::string> left = Names(folder.Path());
+    left.erase(std::remove(left.begin(), left.end(), "bin"), left.end());
+    left.erase(std::remove(left.begin(), left.end(), "keys.fifo"), left.end());
+    EXPECT_TRUE(left.empty()) << "left behind: " << left.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocked, BlockedRun,
+    ::testing::Values(
+        // The key script is read before anything runs; a pipe nobody writes blocks that.
+        BlockedCase{"KeysFromAPipeWithNoWriter",
+                    [](const std::string& folder) {
+                        const std::string fifo = folder + "/keys.fifo";
+                        mkfifo(fifo.c_str(), 0600);
+                        return std::vector<std::string>{"--keys", "@" + fifo, "--save-keys", folder + "/log.txt"};
+                    },
+                    SIGINT, "handset: SIGINT: ending at once"},
+        BlockedCase{"AnFfmpegThatStopsReading",
+                    [](const std::string& folder) {
+                        return std::vector<std::string>{"--record", folder + "/out.mp4", "--save-keys",
+                                                        folder + "/log.txt"};
+                    },
+                    SIGTERM, "handset: SIGTERM: the run did not come to the end of its batch; ending at once"}),
+    [](const ::testing::TestParamInfo<BlockedCase>& info) { return std::string(info.param.name); });
 
 // Two runs writing one --shots folder at once: whenever anyone looks, and at the end, each
 // file there is one run's whole snapshot.
