@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "AbruptEnd.h"
 #include "ContactSheet.h"
 #include "Display.h"
 #include "GlInterface.h"
@@ -358,6 +359,42 @@ bool Handset::EndsForInterruption()
     return true;
 }
 
+void Handset::EndForLostDisplay()
+{
+    std::fprintf(stderr, "handset: the display went away (the connection to the X server was lost); the run ends "
+                         "after frame %llu\n",
+                 static_cast<unsigned long long>(presented));
+    // What the pictures and the key log hold so far is whole: finish them as a run's end
+    // would. The window is gone with its display, and so is any way to tear down SDL,
+    // the applet or Mesa in order; the process ends here.
+    for (Presenter* presenter : presenters) {
+        if (presenter != window.get()) {
+            presenter->Finish();
+        }
+    }
+    if (keyLog != nullptr) {
+        keyLog->Close(presented);
+    }
+    std::fflush(stdout);
+    AbruptEnd::CleanUp();
+    _exit(1);
+}
+
+void Handset::SayWherePicturesWent() const
+{
+    auto asFolder = [](const std::string& path) { return path.back() == '/' ? path : path + "/"; };
+    if (snapshots != nullptr && !snapshots->Failed()) {
+        const unsigned long long written = snapshots->Written();
+        std::fprintf(stderr, "handset: %llu snapshot%s in %s\n", written, written == 1 ? "" : "s",
+                     asFolder(options.shotsFolder).c_str());
+    }
+    if (recordedFrames != nullptr && !recordedFrames->Failed()) {
+        const unsigned long long written = recordedFrames->Written();
+        std::fprintf(stderr, "handset: %llu frame%s recorded in %s\n", written, written == 1 ? "" : "s",
+                     asFolder(options.record).c_str());
+    }
+}
+
 void Handset::ReportCycle()
 {
     if (!options.cycleReport) {
@@ -480,7 +517,8 @@ bool Handset::PreparePresenters()
     if (options.windowed) {
         std::string error;
         window = Window::Open(WindowSettings{options.width, options.height, options.scale, options.fps,
-                                             options.skinned ? &options.skin : nullptr},
+                                             options.skinned ? &options.skin : nullptr,
+                                             [this] { EndForLostDisplay(); }},
                               &error);
         if (window == nullptr) {
             std::fprintf(stderr, "handset: cannot open the window: %s\n", error.c_str());
@@ -558,6 +596,7 @@ int Handset::Run()
             status = 1;
         }
     }
+    SayWherePicturesWent();
     if (Interruption::Asked()) {
         status = Interruption::ExitCode();
     }

@@ -7,6 +7,7 @@
 #define DEMO3D_HOST_WINDOW_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ struct WindowSettings {
     uint32_t scale;   // whole factor, at least 1
     uint32_t fps;     // presented frames per second, at most
     const Skin* skin = nullptr;  // the handset around the screen; null: the bare screen
+    // Called when the display server goes away under the window; it ends the run and
+    // does not return.
+    std::function<void()> displayLost;
 };
 
 class Window : public Presenter {
