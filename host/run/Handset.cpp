@@ -9,11 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "AbruptEnd.h"
 #include "ContactSheet.h"
 #include "Display.h"
 #include "GlInterface.h"
+#include "MesaGlTable.h"
 #include "GraphicsInfo.h"
 #include "Interruption.h"
 #include "ProgressLine.h"
@@ -21,6 +23,7 @@
 #include "Shell.h"
 #include "SkinnedFrames.h"
 #include "StallWatch.h"
+#include "ThreadMark.h"
 #include "VideoRecorder.h"
 
 namespace {
@@ -76,9 +79,14 @@ Handset::Handset(HandsetOptions options_)
       egl(census, failures, *this),
       deviceBitmap(census.Make<Bitmap>(failures, options.width, options.height)),
       shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, ModuleFolder(options.modulePath),
-                                               options.stats ? &GlAccounting::countingTable : &GlInterface::table,
+                                               options.stats ? &GlAccounting::countingTable : &MesaGlTable::table,
                                                &EglAdapter::table, &fileLog}))
 {
+    // The --stats sampler counts a sleep of the clock as nobody's time.
+    clock.SetWait([](uint64_t ms) {
+        ThreadMark::Waiting idle;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
     for (Refusal what : options.refusals) {
         failures.Refuse(what);
     }
@@ -165,7 +173,7 @@ bool Handset::LoadModule()
     auto load = reinterpret_cast<PlatformModuleLoad>(entry);
     int result;
     {
-        GlAccounting::InsideApplet applet;
+        ThreadMark::InsideApplet applet;
         result = load(shell->Face(), helpers.Table(), &module);
     }
     if (result == PLATFORM_SUCCESS && module == nullptr) {
@@ -187,7 +195,7 @@ bool Handset::CreateApplet()
     void* object = nullptr;
     int result;
     {
-        GlAccounting::InsideApplet inModule;
+        ThreadMark::InsideApplet inModule;
         result = module->table->CreateInstance(module, shell->Face(), PLATFORM_CLASS_DEMO3D_APPLET, &object);
     }
     if (result != PLATFORM_SUCCESS || object == nullptr) {
@@ -215,7 +223,7 @@ bool Handset::SendEvent(uint16_t event, uint16_t wordParam)
     }
     bool handled;
     {
-        GlAccounting::InsideApplet inApplet;
+        ThreadMark::InsideApplet inApplet;
         handled = applet->table->HandleEvent(applet, event, wordParam, 0) != 0;
     }
     if (event == PLATFORM_EVENT_KEY_PRESS) {
@@ -451,13 +459,13 @@ void Handset::TearDown()
     if (applet != nullptr) {
         PlatformApplet* held = applet;
         applet = nullptr;
-        GlAccounting::InsideApplet inApplet;
+        ThreadMark::InsideApplet inApplet;
         held->table->Release(held);
     }
     if (module != nullptr) {
         PlatformModule* held = module;
         module = nullptr;
-        GlAccounting::InsideApplet inModule;
+        ThreadMark::InsideApplet inModule;
         held->table->Release(held);
     }
     // Whatever the applet left armed belongs to memory it has given back.
@@ -516,7 +524,7 @@ bool Handset::PreparePresenters()
     }
     if (options.windowed) {
         std::string error;
-        window = Window::Open(WindowSettings{options.width, options.height, options.scale, options.fps,
+        window = Window::Open(WindowSettings{options.width, options.height, options.scaleGiven ? options.scale : 0, options.fps,
                                              options.skinned ? &options.skin : nullptr,
                                              [this] { EndForLostDisplay(); }},
                               &error);
