@@ -14,6 +14,8 @@ namespace {
 std::atomic<int> firstSignal{0};
 std::atomic<bool> loopTakes{false};
 std::atomic<bool> taken{false};
+// On a terminal a message first clears the line it lands on (a progress line, "^C").
+std::atomic<bool> errorIsTerminal{false};
 // Fires kPatienceMs after a first signal the loop has not taken.
 timer_t patience;
 bool patienceMade = false;
@@ -37,27 +39,27 @@ const char* NameOf(int signal)
     }
 }
 
-// lead is "\n" where a progress line may be on the terminal's last row.
-[[noreturn]] void EndAtOnce(int signal, const char* lead, const char* why)
+// "handset: " + what, on a line of its own, then the abrupt end's cleaning up.
+[[noreturn]] void EndAtOnce(int code, const char* name, const char* what)
 {
-    Say(lead);
+    if (errorIsTerminal.load()) {
+        Say("\r\033[K");
+    }
     Say("handset: ");
-    Say(NameOf(signal));
-    Say(why);
+    Say(name);
+    Say(what);
     AbruptEnd::CleanUp();
-    _exit(128 + signal);
+    _exit(code);
 }
 
 void Handle(int signal)
 {
     int none = 0;
     if (!firstSignal.compare_exchange_strong(none, signal)) {
-        Say("\nhandset: interrupted again; ending at once\n");
-        AbruptEnd::CleanUp();
-        _exit(128 + firstSignal.load());
+        EndAtOnce(128 + signal, "", "interrupted again; ending at once\n");
     }
     if (!loopTakes.load()) {
-        EndAtOnce(signal, "", ": ending at once\n");
+        EndAtOnce(128 + signal, NameOf(signal), ": ending at once\n");
     }
     if (patienceMade) {
         struct itimerspec when;
@@ -71,8 +73,9 @@ void Handle(int signal)
 
 void PatienceOver(int)
 {
-    if (!taken.load() && firstSignal.load() != 0) {
-        EndAtOnce(firstSignal.load(), "\n", ": the run did not come to the end of its batch; ending at once\n");
+    const int signal = firstSignal.load();
+    if (!taken.load() && signal != 0) {
+        EndAtOnce(128 + signal, NameOf(signal), ": the run did not come to the end of its batch; ending at once\n");
     }
 }
 
@@ -80,6 +83,7 @@ void PatienceOver(int)
 
 void Interruption::Install()
 {
+    errorIsTerminal.store(isatty(STDERR_FILENO) == 1);
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = Handle;
