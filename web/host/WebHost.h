@@ -56,6 +56,8 @@ private:
     size_t LiveSurfaces() const override { return egl.LiveSurfaces(); }
     size_t LiveContexts() const override { return egl.LiveContexts(); }
     void ShutDownGraphics() override { egl.Shutdown(); }
+    // With leftover=..., leaves what it names behind as the applet might have.
+    void AppletReleased() override;
     void StepDelivering(const KeyScript::Step& step, bool scripted) override;
     // The playlist's model follows the applet's scene clock, for the scene the page names.
     void EventSending(uint16_t event, uint16_t wordParam) override;
