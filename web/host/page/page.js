@@ -313,7 +313,8 @@ Module.demo3dPage = (function () {
         } else {
           shape = document.createElementNS(SVG, "rect");
           ["x", "y", "width", "height"].forEach(function (a, i) { shape.setAttribute(a, k.rect[i]); });
-          if (skin.plain) shape.setAttribute("rx", 6);
+          // Lit in the key's own shape, its corners rounded as drawn.
+          if (skin.plain || k.radius) shape.setAttribute("rx", skin.plain ? 6 : k.radius);
         }
         shape.setAttribute("class", "key");
         shape.setAttribute("data-key", k.key);
