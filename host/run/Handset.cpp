@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "AbruptEnd.h"
 #include "Display.h"
 #include "MesaGlTable.h"
 #include "GraphicsInfo.h"
@@ -230,12 +231,27 @@ bool Handset::EndsForInterruption()
     if (!Interruption::Asked()) {
         return false;
     }
+    Interruption::Taken();
     if (presenters.Progress() != nullptr) {
         presenters.Progress()->Finish();
     }
     std::fprintf(stderr, "handset: %s: the run ends after frame %llu (a second one ends it at once)\n",
                  Interruption::SignalName().c_str(), static_cast<unsigned long long>(session.Presented()));
     return true;
+}
+
+void Handset::EndForLostDisplay()
+{
+    std::fprintf(stderr, "handset: the display went away (the connection to the X server was lost); the run ends "
+                         "after frame %llu\n",
+                 static_cast<unsigned long long>(session.Presented()));
+    // What the pictures and the key log hold so far is whole: finish them as a run's end
+    // would. The window is gone with its display, and so is any way to tear down SDL,
+    // the applet or Mesa in order; the process ends here.
+    presenters.FinishWithoutWindow(session.Presented());
+    std::fflush(stdout);
+    AbruptEnd::CleanUp();
+    _exit(1);
 }
 
 void Handset::ReportCycle()
@@ -285,10 +301,12 @@ void Handset::BitmapUpdated(Bitmap& bitmap)
 
 int Handset::Run()
 {
+    // From here the loop takes a first signal, at the end of the batch being drawn.
+    Interruption::LoopTakesSignals();
     // Mesa reads its settings when the applet first initialises EGL.
     tuning.Apply();
     PlatformModuleLoad load = nullptr;
-    bool failed = !presenters.Prepare() || !LoadModule(&load);
+    bool failed = !presenters.Prepare([this] { EndForLostDisplay(); }) || !LoadModule(&load);
     if (!failed && session.Start(load)) {
         if (options.info) {
             for (const std::string& line : GraphicsInfo::Lines(session.DeviceBitmap())) {
@@ -314,6 +332,7 @@ int Handset::Run()
     }
     int sessionStatus = failed ? 1 : session.Status(options.strict);
     bool outputsFinished = presenters.Finish(session.Presented());
+    presenters.SayWherePicturesWent();
     int status = RunSummary::ExitStatus(sessionStatus, outputsFinished);
     if (options.stats) {
         RunSummary::PrintStatistics(statistics, session);

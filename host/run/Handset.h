@@ -40,8 +40,11 @@ private:
     // Checks and maps the module's file and finds its entry; false (and said why) when
     // there is none.
     bool LoadModule(PlatformModuleLoad* load);
-    // True (and said so) once SIGINT or SIGTERM asked the run to end.
+    // True (and said so) once SIGINT, SIGTERM or SIGHUP asked the run to end.
     bool EndsForInterruption();
+    // The window's display went away: the pictures and the key log are finished, the
+    // temporary files removed, and the process exits 1.
+    [[noreturn]] void EndForLostDisplay();
     // With --cycle-report, a line at the end of every playlist cycle.
     void ReportCycle();
     // Delivers what the person did at the window, waiting for something first when

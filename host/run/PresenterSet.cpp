@@ -60,7 +60,7 @@ PresenterSet::PresenterSet(const HandsetOptions& options_, PlaylistTracker& play
 
 PresenterSet::~PresenterSet() = default;
 
-bool PresenterSet::Prepare()
+bool PresenterSet::Prepare(std::function<void()> displayLost)
 {
     if (snapshots != nullptr && !snapshots->Prepare()) {
         return false;
@@ -80,7 +80,8 @@ bool PresenterSet::Prepare()
     if (options.windowed) {
         std::string error;
         window = Window::Open(WindowSettings{options.width, options.height, options.scaleGiven ? options.scale : 0,
-                                             options.fps, options.skinned ? &options.skin : nullptr},
+                                             options.fps, options.skinned ? &options.skin : nullptr,
+                                             std::move(displayLost)},
                               &error);
         if (window == nullptr) {
             std::fprintf(stderr, "handset: cannot open the window: %s\n", error.c_str());
@@ -120,4 +121,31 @@ bool PresenterSet::Finish(uint64_t frames)
         failed = keyLog->Failed() || failed;
     }
     return !failed;
+}
+
+void PresenterSet::FinishWithoutWindow(uint64_t frames)
+{
+    for (Presenter* presenter : presenters) {
+        if (presenter != window.get()) {
+            presenter->Finish();
+        }
+    }
+    if (keyLog != nullptr) {
+        keyLog->Close(frames);
+    }
+}
+
+void PresenterSet::SayWherePicturesWent() const
+{
+    auto asFolder = [](const std::string& path) { return path.back() == '/' ? path : path + "/"; };
+    if (snapshots != nullptr && !snapshots->Failed()) {
+        const unsigned long long written = snapshots->Written();
+        std::fprintf(stderr, "handset: %llu snapshot%s in %s\n", written, written == 1 ? "" : "s",
+                     asFolder(options.shotsFolder).c_str());
+    }
+    if (recordedFrames != nullptr && !recordedFrames->Failed()) {
+        const unsigned long long written = recordedFrames->Written();
+        std::fprintf(stderr, "handset: %llu frame%s recorded in %s\n", written, written == 1 ? "" : "s",
+                     asFolder(options.record).c_str());
+    }
 }

@@ -7,6 +7,7 @@
 #define DEMO3D_HOST_PRESENTER_SET_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,14 +31,19 @@ public:
     PresenterSet(const PresenterSet&) = delete;
     PresenterSet& operator=(const PresenterSet&) = delete;
 
-    // Opens what they write to (and the window); false (and said why) on failure.
-    bool Prepare();
+    // Opens what they write to (and the window, which calls displayLost when its display
+    // goes away); false (and said why) on failure.
+    bool Prepare(std::function<void()> displayLost);
     // Whether any of them looks at this frame's pixels.
     bool WantsPixels(uint64_t frame) const;
     void Present(const Bitmap& bitmap, uint64_t frame);
     // The run is over at frames: each finishes and the key log closes; false when any of
     // them failed (each has said why).
     bool Finish(uint64_t frames);
+    // The same when the window has gone with its display: all but the window.
+    void FinishWithoutWindow(uint64_t frames);
+    // "95 snapshots in shots/", and the same for --record DIR/.
+    void SayWherePicturesWent() const;
 
     // Null when the run has none.
     Window* TheWindow() const { return window.get(); }
