@@ -16,6 +16,7 @@
 
 #include "Controls.h"
 #include "Display.h"
+#include "DisplayProbe.h"
 #include "FramePacer.h"
 #include "ThreadMark.h"
 #include "KeyboardMap.h"
@@ -27,6 +28,7 @@
 #include "WindowLayout.h"
 #include "WindowText.h"
 #include "X11Title.h"
+#include "XConnectionWatch.h"
 
 namespace {
 
@@ -73,6 +75,18 @@ std::string Setting(const char* name, const char* value)
 // Starts SDL's video on a driver that shows windows (x11, wayland), trying only those
 // whose display is named. SDL would otherwise fall back to its offscreen driver when the
 // named display is not there, and a window that nobody sees would pass for one.
+// "DISPLAY=:0 or WAYLAND_DISPLAY=wayland-0", as far as they are set.
+std::string DisplaysNamed()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string displays = Named(x11) ? Setting("DISPLAY", x11) : "";
+    if (Named(wayland)) {
+        displays += (displays.empty() ? "" : " or ") + Setting("WAYLAND_DISPLAY", wayland);
+    }
+    return displays;
+}
+
 bool StartVideo(std::string* why)
 {
     const char* x11 = std::getenv("DISPLAY");
@@ -86,12 +100,8 @@ bool StartVideo(std::string* why)
     if (!Named(std::getenv("SDL_VIDEODRIVER"))) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, Named(x11) && Named(wayland) ? "x11,wayland" : Named(x11) ? "x11" : "wayland");
     }
-    std::string displays = Named(x11) ? Setting("DISPLAY", x11) : "";
-    if (Named(wayland)) {
-        displays += (displays.empty() ? "" : " or ") + Setting("WAYLAND_DISPLAY", wayland);
-    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *why = "no display answers at " + displays + " (SDL: " + SDL_GetError() + ")";
+        *why = "no display answers at " + DisplaysNamed() + " (SDL: " + SDL_GetError() + ")";
         SDL_Quit();
         return false;
     }
@@ -652,18 +662,25 @@ bool Window::Built() { return true; }
 
 bool Window::Available(std::string* why)
 {
-    if (!StartVideo(why)) {
-        return false;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
-    return true;
+    // Asked aside: SDL waits for ever on a display that takes the connection and never replies.
+    auto opens = [](std::string* answer) {
+        if (!StartVideo(answer)) {
+            return false;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        return true;
+    };
+    return DisplayProbe::Ask(opens, DisplaysNamed(), why);
 }
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string* error)
 {
     if (!StartVideo(error)) {
         return nullptr;
+    }
+    if (settings.displayLost && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        XConnectionWatch::Start(settings.displayLost);
     }
     std::unique_ptr<SkinComposer> composer;
     uint32_t frameWidth = settings.width;

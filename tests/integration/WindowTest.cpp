@@ -810,6 +810,87 @@ TEST_F(WindowTest, PauseAndHelpAreSaidOverThePicture)
     EXPECT_FALSE(Contains(run.err, "shows no help")) << run.err;
 }
 
+// The X server going away under a window session: the run ends through the handset's own
+// path, with what it recorded and the key log whole and no temporary file left, where
+// Xlib's own handler would exit at once.
+struct DisplayLossCase {
+    const char* name;
+    const char* record;  // --record's value, in the run's folder
+    const char* tool;    // what the recording needs on PATH, or null
+};
+
+void PrintTo(const DisplayLossCase& c, std::ostream* out) { *out << c.name; }
+
+class DisplayLoss : public ::testing::TestWithParam<DisplayLossCase> {};
+
+TEST_P(DisplayLoss, EndsTheRunThroughTheHandsetsOwnPath)
+{
+    const DisplayLossCase& c = GetParam();
+    if (!DEMO3D_HAVE_SDL2) {
+        GTEST_SKIP() << "this handset was built without SDL2, so it has no window";
+    }
+    if (c.tool != nullptr && (!ToolOnPath(c.tool) || !ToolOnPath("ffprobe"))) {
+        GTEST_SKIP() << c.tool << " and ffprobe are not both on PATH";
+    }
+    XServer server;
+    std::string why;
+    if (!server.Start(&why)) {
+        GTEST_SKIP() << "no X server can start here: " << why;
+    }
+    TempFolder folder;
+    WindowedHandset handset(server.display, folder.Path(),
+                            {"--size", "96x128", "--record", c.record, "--save-keys", "keys.txt", "--keys", "10:star",
+                             "--shots", "shots", "--every", "9"});
+    // Until the session has drawn a few batches.
+    auto until = steady_clock::now() + kPatience;
+    auto frames = [&folder] {
+        size_t count = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.File("shots"), error)) {
+            count += entry.path().filename().string().rfind("frame-", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    while (frames() < 4 && steady_clock::now() < until) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    ASSERT_GE(frames(), 4u) << handset.Err();
+    server.Stop();
+    HandsetResult run = handset.Finish();
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    std::smatch said;
+    const std::string err = run.err;
+    ASSERT_TRUE(std::regex_search(err, said, std::regex("the display went away \\(the connection to the X server was "
+                                                        "lost\\); the run ends after frame ([0-9]+)")))
+        << err;
+    const uint64_t presented = std::stoull(said[1]);
+    EXPECT_EQ(ReadWholeFile(folder.File("keys.txt")), "18:star\n");
+    // Whole files only, under their final names.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path(), error)) {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+    }
+    if (c.tool == nullptr) {
+        size_t recorded = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.File(c.record), error)) {
+            recorded += entry.path().extension() == ".png" ? 1 : 0;
+        }
+        EXPECT_EQ(recorded, presented);
+    } else {
+        ToolResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                    "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", folder.File(c.record)});
+        EXPECT_EQ(probe.exitCode, 0) << probe.err;
+        EXPECT_EQ(std::strtoull(probe.out.c_str(), nullptr, 10), presented) << probe.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, DisplayLoss,
+                         ::testing::Values(DisplayLossCase{"Frames", "frames/", nullptr},
+                                           DisplayLossCase{"Video", "video.mp4", "ffmpeg"}),
+                         [](const ::testing::TestParamInfo<DisplayLossCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A window manager (openbox) on a screen of the test's own: the window framed, resized
 // and put in full screen as a person's desktop would.
 class ManagedScreen {
