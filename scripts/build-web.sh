@@ -22,7 +22,7 @@ cp web/host/page/index.html "$out/cmake/demo3d.js" "$out/cmake/demo3d.wasm" "$ou
 cp assets/american_flag.tga "$out/"
 # The handset's skin of the device's size: the page draws its picture around the screen
 # and its key regions are the keypad.
-cp skins/candybar240/skin.json skins/candybar240/skin.png "$out/"
+cp skins/candybar240/skin.json skins/candybar240/skin.png skins/candybar240/skin@2x.png skins/candybar240/skin@3x.png "$out/"
 size() { gzip -9c "$1" | wc -c; }
 total=0
 for file in index.html demo3d.js demo3d.wasm american_flag.tga skin.json skin.png; do
@@ -31,6 +31,10 @@ for file in index.html demo3d.js demo3d.wasm american_flag.tga skin.json skin.pn
     printf 'build-web: %-18s %7d bytes gzipped\n' "$file" "$bytes"
 done
 printf 'build-web: the page loads %d bytes gzipped\n' "$total"
+# Fetched later, once a run is going, where the handset is shown at 2 or 3 times its size.
+for file in skin@2x.png skin@3x.png; do
+    printf 'build-web: %-18s %7d bytes gzipped, later\n' "$file" "$(size "$out/$file")"
+done
 # Everything the first load fetches stays within 150 KB gzipped.
 budget=$((150 * 1024))
 if [ "$total" -gt "$budget" ]; then

@@ -77,7 +77,9 @@ Module.demo3dPage = (function () {
     if (!screenOnly) document.title = "demo3d — " + parts.join(" · ");
   };
   page.state = function (state, text) {
+    var first = shown.state === "loading";
     shown.state = state;
+    if (first) setTimeout(page.layoutNow, 0);
     document.body.setAttribute("data-state", state);
     if (state === "stopped") byId("stopped-text").textContent = text || "Stopped";
     if (state === "error") byId("error-text").textContent = text;
@@ -259,7 +261,6 @@ Module.demo3dPage = (function () {
              {name: "whole", s: 0.01, placed: [{piece: cut.whole, x: 0, y: 0, u: 0.01 * k}], w: 1, h: 1};
     }
     page.arrangement = best;
-    var integral = function (x) { return Math.abs(x - Math.round(x)) < 1e-9; };
     var left = Math.round((viewW - best.w) / 2), top = bar + pad + Math.max(0, Math.round((availH - best.h) / 2));
     device.className = (best.name === "whole" ? "" : "compact") + (skin.plain ? " plain" : "");
     canvas.style.imageRendering = integral(best.s) ? "pixelated" : "auto";
@@ -272,13 +273,14 @@ Module.demo3dPage = (function () {
     Array.prototype.slice.call(device.querySelectorAll(".part")).forEach(function (e) { e.remove(); });
     best.placed.forEach(function (p) {
       var part = document.createElement("div");
-      part.className = integral(p.u) ? "part pixelated" : "part";
+      var picture = pictureFor(p.u);
+      part.className = integral(p.u / picture.scale) ? "part pixelated" : "part";
       part.style.left = css(p.x);
       part.style.top = css(p.y);
       part.style.width = css(p.piece.w * p.u);
       part.style.height = css(p.piece.h * p.u);
       if (skin.image) {
-        part.style.backgroundImage = "url(" + skin.image + ")";
+        part.style.backgroundImage = "url(" + picture.url + ")";
         part.style.backgroundSize = css(skin.width * p.u) + " " + css(skin.height * p.u);
         part.style.backgroundPosition = css(-p.piece.x * p.u) + " " + css(-p.piece.y * p.u);
       }
@@ -336,6 +338,31 @@ Module.demo3dPage = (function () {
     showLit();
   };
   var SVG = "http://www.w3.org/2000/svg";
+
+  // The skin is also drawn at 2 and 3 times its size (skin@2x.png, skin@3x.png), sharper
+  // than skin.png enlarged. They are not part of the first load: once the run is going,
+  // the one a piece's scale wants is fetched, and the pieces take it when it has come.
+  var SHARPER = [3, 2];
+  var pictureFor = function (u) {
+    for (var i = 0; skin.image && i < SHARPER.length; ++i) {
+      var n = SHARPER[i];
+      // A whole multiple of n, or (a smooth scale) one that n is at least as fine for.
+      if (integral(u) ? u % n === 0 : u > n - 1) {
+        if (skin.sharper[n]) return {url: skin.sharper[n], scale: n};
+        wantSharper(n);
+        break;
+      }
+    }
+    return {url: skin.image, scale: 1};
+  };
+  var wantSharper = function (n) {
+    if (skin.asked[n] || shown.state === "loading") return;
+    skin.asked[n] = true;
+    var url = skin.image.replace(/\.png$/, "@" + n + "x.png"), image = new Image();
+    image.onload = function () { skin.sharper[n] = url; page.layoutNow(); };
+    image.src = url;
+  };
+  var integral = function (x) { return Math.abs(x - Math.round(x)) < 1e-9; };
 
   // The device's screen size from the run; with view=screen the canvas alone at that size.
   page.layout = function (width, height, screenOnlyRun) {
@@ -484,6 +511,8 @@ Module.demo3dPage = (function () {
     skin.keys = skin.keys.filter(function (k) { return SKIN_CODES[k.key]; });
     skin.keys.forEach(function (k) { k.code = SKIN_CODES[k.key]; });
     skin.image = image;
+    skin.sharper = {};
+    skin.asked = {};
     if (!skin.width) {
       var b = pieces();
       skin.width = b.keypad.x + b.keypad.w;
