@@ -5,15 +5,12 @@
 // too no half-written file and no temporary file stays behind.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "HandsetRun.h"
-#include "ToolRun.h"
 
 namespace {
 
@@ -25,66 +22,6 @@ using std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(120);
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The handset as a process of its own, for the test to signal while it runs.
-class RunningHandset {
-public:
-    explicit RunningHandset(const std::vector<std::string>& args)
-    {
-        std::string outPath = outputs.File("stdout");
-        std::string errPath = outputs.File("stderr");
-        pid = fork();
-        if (pid == 0) {
-            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-                _exit(127);
-            }
-            std::vector<std::string> copies = {DEMO3D_HANDSET};
-            copies.insert(copies.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (std::string& arg : copies) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            PrepareEnvironment({});
-            alarm(kHandsetTimeoutSeconds);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-
-    ~RunningHandset()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            Finish();
-        }
-    }
-
-    void Signal(int signal) const { kill(pid, signal); }
-    bool Running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
-
-    HandsetResult Finish()
-    {
-        int status = 0;
-        while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (pid > 0) {
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-            pid = -1;
-        }
-        result.out = ReadWholeFile(outputs.File("stdout"));
-        result.err = ReadWholeFile(outputs.File("stderr"));
-        return result;
-    }
-
-private:
-    TempFolder outputs;
-    pid_t pid = -1;
-    HandsetResult result;
-};
 
 // The files of a folder, by name.
 std::vector<std::string> Names(const std::string& folder)
@@ -108,7 +45,7 @@ size_t CountFrames(const std::string& folder)
 }
 
 // Waits until the folder holds at least this many frame files, or the run is over.
-void AwaitFrames(const RunningHandset& handset, const std::string& folder, size_t frames)
+void AwaitFrames(ChildProcess& handset, const std::string& folder, size_t frames)
 {
     auto until = steady_clock::now() + kPatience;
     while (CountFrames(folder) < frames && handset.Running() && steady_clock::now() < until) {
@@ -147,13 +84,13 @@ TEST_P(InterruptedRun, TheFirstSignalEndsTheRunAfterItsBatchWithEveryOutputWhole
     const std::string shots = folder.File("shots");
     const std::string frames = folder.File("frames");
     const std::string keys = folder.File("keys.txt");
-    RunningHandset handset({DEMO3D_MODULE, "--seed", "1", "--stats", "--size", "96x128", "--shots", shots, "--every",
+    ChildProcess handset(HandsetStart({DEMO3D_MODULE, "--seed", "1", "--stats", "--size", "96x128", "--shots", shots, "--every",
                             "9", "--record", frames + "/", "--save-keys", keys, "--keys", "9:left,18:right",
-                            "--contact-sheet", folder.File("sheet.png")});
+                            "--contact-sheet", folder.File("sheet.png")}));
     AwaitFrames(handset, frames, 100);
     ASSERT_TRUE(handset.Running()) << "the run ended before it was interrupted";
     handset.Signal(GetParam().signal);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait();
 
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << "signal " << run.signal << "\n" << run.err;
     const uint64_t presented = run.Stat("frames");
@@ -184,7 +121,7 @@ TEST(InterruptedRun, ARecordingIsFinishedWithEveryFramePresented)
     }
     TempFolder folder;
     const std::string video = folder.File("demo.mp4");
-    RunningHandset handset({DEMO3D_MODULE, "--seed", "1", "--stats", "--size", "96x128", "--record", video});
+    ChildProcess handset(HandsetStart({DEMO3D_MODULE, "--seed", "1", "--stats", "--size", "96x128", "--record", video}));
     // Until ffmpeg has written something of its (temporary) file.
     auto until = steady_clock::now() + kPatience;
     auto written = [&folder] {
@@ -202,11 +139,11 @@ TEST(InterruptedRun, ARecordingIsFinishedWithEveryFramePresented)
     }
     ASSERT_TRUE(handset.Running()) << "the run ended before it was interrupted";
     handset.Signal(SIGINT);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait();
     EXPECT_EQ(run.exitCode, 130) << run.err;
     const uint64_t presented = run.Stat("frames");
     EXPECT_TRUE(Contains(run.err, std::to_string(presented) + " frames recorded to " + video)) << run.err;
-    ToolResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+    ProcessResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                                 "stream=nb_read_frames", "-of", "csv=p=0", video});
     EXPECT_EQ(probe.exitCode, 0) << probe.err;
     EXPECT_EQ(std::strtoull(probe.out.c_str(), nullptr, 10), presented) << probe.out;
@@ -218,14 +155,14 @@ TEST(InterruptedRun, ASecondSignalEndsItAtOnceAndLeavesNoPartOfAFile)
     TempFolder folder;
     const std::string frames = folder.File("frames");
     // Large frames keep the writer busy: the second signal comes while files are being written.
-    RunningHandset handset({DEMO3D_MODULE, "--seed", "1", "--size", "1024x1024", "--frames", "900", "--record",
-                            frames + "/", "--save-keys", folder.File("keys.txt")});
+    ChildProcess handset(HandsetStart({DEMO3D_MODULE, "--seed", "1", "--size", "1024x1024", "--frames", "900", "--record",
+                            frames + "/", "--save-keys", folder.File("keys.txt")}));
     AwaitFrames(handset, frames, 2);
     ASSERT_TRUE(handset.Running()) << "the run ended before it was interrupted";
     handset.Signal(SIGTERM);
     std::this_thread::sleep_for(milliseconds(2));
     handset.Signal(SIGTERM);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait();
     EXPECT_EQ(run.exitCode, 143) << "signal " << run.signal << "\n" << run.err;
     EXPECT_GT(CountFrames(frames), 0u);
     ExpectOnlyWholeFiles(frames, 1024, 1024);
@@ -244,8 +181,8 @@ TEST(SharedFolder, TwoRunsIntoOneShotsFolderLeaveOnlyWholeFiles)
     first.insert(first.end(), {"--seed", "1"});
     std::vector<std::string> second = common;
     second.insert(second.end(), {"--seed", "2", "--keys", "1:star"});
-    RunningHandset one(first);
-    RunningHandset two(second);
+    ChildProcess one(HandsetStart(first));
+    ChildProcess two(HandsetStart(second));
     std::vector<std::string> broken;
     while (one.Running() || two.Running()) {
         for (const std::string& name : Names(shots)) {
@@ -256,8 +193,8 @@ TEST(SharedFolder, TwoRunsIntoOneShotsFolderLeaveOnlyWholeFiles)
             }
         }
     }
-    HandsetResult runOne = one.Finish();
-    HandsetResult runTwo = two.Finish();
+    HandsetResult runOne = one.Wait();
+    HandsetResult runTwo = two.Wait();
     EXPECT_EQ(runOne.exitCode, 0) << runOne.err;
     EXPECT_EQ(runTwo.exitCode, 0) << runTwo.err;
     EXPECT_TRUE(broken.empty()) << broken.size() << " files seen half-written, the first " << (broken.empty() ? "" : broken.front());

@@ -2,7 +2,6 @@
 // and PNG-sequence recordings, the key log and its replay, --info, the progress line,
 // and how the options for them report bad input.
 #include <gtest/gtest.h>
-#include <pty.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +9,6 @@
 
 #include "CaseName.h"
 #include "HandsetRun.h"
-#include "ToolRun.h"
 
 namespace {
 
@@ -161,7 +159,7 @@ struct Probe {
 
 Probe ProbeVideo(const std::string& path)
 {
-    ToolResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+    ProcessResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                                 "stream=nb_read_frames,r_frame_rate,width,height", "-of", "default=noprint_wrappers=1",
                                 path});
     EXPECT_EQ(probe.exitCode, 0) << probe.err;
@@ -363,38 +361,11 @@ TEST(Progress, NothingOfItWhenStderrIsNoTerminal)
 
 TEST(Progress, OneUpdatingLineOnATerminalThatIsWipedAtTheEnd)
 {
-    int terminal = -1;
-    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::string program = DEMO3D_HANDSET;
-        std::vector<std::string> args = {program, DEMO3D_MODULE, "--headless", "--seed", "1", "--frames", "1800",
-                                         "--size", "48x64"};
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        PrepareEnvironment({});
-        alarm(kHandsetTimeoutSeconds);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    std::string seen;
-    char buffer[4096];
-    for (;;) {
-        ssize_t got = read(terminal, buffer, sizeof buffer);
-        if (got <= 0) {
-            break;  // the handset has gone (EIO once the terminal's other side is closed)
-        }
-        seen.append(buffer, static_cast<size_t>(got));
-    }
-    close(terminal);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+    ProcessStart start = HandsetStart({DEMO3D_MODULE, "--headless", "--seed", "1", "--frames", "1800", "--size", "48x64"});
+    start.terminal = true;
+    HandsetResult run = RunProcess(start);
+    const std::string& seen = run.out;
+    EXPECT_EQ(run.exitCode, 0) << seen;
     EXPECT_TRUE(std::regex_search(seen, std::regex("\rhandset: frame [0-9]+ of 1800 \\([0-9]+%\\), [0-9]+ fps\033\\[K")))
         << seen;
     EXPECT_EQ(seen.find('\n'), std::string::npos) << "the line moved on: " << seen;

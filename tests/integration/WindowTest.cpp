@@ -2,9 +2,9 @@
 // taken from the screen from outside the handset, is the headless snapshot of the same
 // frame, scaled; and keys typed into the window (xdotool) reach the applet, are written
 // down by --save-keys, and replay headless to the same frames.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,7 +16,6 @@
 #include "HandsetRun.h"
 #include "Skin.h"
 #include "SkinComposer.h"
-#include "ToolRun.h"
 
 namespace {
 
@@ -45,30 +44,15 @@ public:
             return false;
         }
         int ends[2];
-        if (pipe(ends) != 0) {
+        if (pipe2(ends, O_CLOEXEC) != 0) {
             *why = "no pipe for Xvfb";
             return false;
         }
-        log = std::make_unique<TempFolder>();
-        std::string logPath = log->File("xvfb.log");
-        pid = fork();
-        if (pid == 0) {
-            close(ends[0]);
-            int err = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int in = open("/dev/null", O_RDONLY);
-            if (err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(err, 1) < 0 || dup2(err, 2) < 0 || dup2(ends[1], 3) < 0) {
-                _exit(127);
-            }
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1600x24", "-nolisten", "tcp", "-noreset",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        ProcessStart start;
+        start.args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1600x24", "-nolisten", "tcp", "-noreset"};
+        start.descriptor3 = ends[1];
+        process = std::make_unique<ChildProcess>(start);
         close(ends[1]);
-        if (pid < 0) {
-            close(ends[0]);
-            *why = "cannot fork for Xvfb";
-            return false;
-        }
         // Xvfb writes its display number once it takes connections.
         std::string number;
         char c;
@@ -77,115 +61,36 @@ public:
         }
         close(ends[0]);
         if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
-            *why = "Xvfb did not start: " + ReadWholeFile(logPath);
-            Stop();
+            ProcessResult ended = process->Wait(milliseconds(0));
+            *why = "Xvfb did not start: " + ended.err + ended.out;
+            process.reset();
             return false;
         }
         display = ":" + number;
         return true;
     }
 
-    void Stop()
+    ~XServer()
     {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            pid = -1;
+        if (process != nullptr) {
+            process->Signal(SIGTERM);
+            process->Wait(kPatience);
         }
     }
-
-    ~XServer() { Stop(); }
 
     std::string display;
 
 private:
-    pid_t pid = -1;
-    std::unique_ptr<TempFolder> log;
+    std::unique_ptr<ChildProcess> process;
 };
 
-// A handset in a window, running while the test types and looks.
-class WindowedHandset {
-public:
-    // Run in the folder given, where its screenshots go.
-    WindowedHandset(const std::string& display, const std::string& folder, std::vector<std::string> extra)
-    {
-        std::string outPath = outputs.File("stdout");
-        std::string errPath = outputs.File("stderr");
-        std::vector<std::string> args = {DEMO3D_HANDSET, DEMO3D_MODULE, "--window", "--seed", "1", "--clock",
-                                         "virtual", "--strict", "--stats"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        pid = fork();
-        if (pid == 0) {
-            int in = open("/dev/null", O_RDONLY);
-            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-                _exit(127);
-            }
-            std::vector<char*> argv;
-            for (std::string& arg : args) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            PrepareEnvironment({{"DISPLAY", display}});
-            if (chdir(folder.c_str()) != 0) {
-                _exit(127);
-            }
-            alarm(kHandsetTimeoutSeconds);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-
-    ~WindowedHandset()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            Wait();
-        }
-    }
-
-    // The exit status once the handset has ended by itself, waiting at most kPatience.
-    HandsetResult Finish()
-    {
-        auto until = steady_clock::now() + kPatience;
-        int status = 0;
-        while (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) {
-            if (steady_clock::now() > until) {
-                kill(pid, SIGKILL);
-                Wait();
-                result.err = "the handset did not end: " + ReadWholeFile(outputs.File("stderr"));
-                return result;
-            }
-            std::this_thread::sleep_for(milliseconds(20));
-        }
-        if (pid > 0) {
-            pid = -1;
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        }
-        result.out = ReadWholeFile(outputs.File("stdout"));
-        result.err = ReadWholeFile(outputs.File("stderr"));
-        return result;
-    }
-
-    std::string Err() const { return ReadWholeFile(outputs.File("stderr")); }
-
-private:
-    void Wait()
-    {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid = -1;
-    }
-
-    TempFolder outputs;
-    pid_t pid = -1;
-    HandsetResult result;
-};
+// A handset in a window, running while the test types and looks; run in the folder
+// given, where its screenshots go.
+ProcessStart WindowedHandset(const std::string& display, const std::string& folder, std::vector<std::string> extra)
+{
+    extra.insert(extra.begin(), "--window");
+    return HandsetStart(DemoArgs(extra), {{"DISPLAY", display}}, folder);
+}
 
 struct Geometry {
     int x = 0;
@@ -224,14 +129,14 @@ protected:
         }
     }
 
-    ToolResult X(const std::vector<std::string>& args) { return RunTool(args, {{"DISPLAY", server->display}}); }
+    ProcessResult X(const std::vector<std::string>& args) { return RunTool(args, {{"DISPLAY", server->display}}); }
 
     // The handset's window, once it is there.
-    std::string FindWindow(WindowedHandset& handset)
+    std::string FindWindow(ChildProcess& handset)
     {
         auto until = steady_clock::now() + kPatience;
         while (steady_clock::now() < until) {
-            ToolResult found = X({"xdotool", "search", "--name", "^demo3d"});
+            ProcessResult found = X({"xdotool", "search", "--name", "^demo3d"});
             if (found.exitCode == 0 && !found.out.empty()) {
                 return found.out.substr(0, found.out.find('\n'));
             }
@@ -246,7 +151,7 @@ protected:
     {
         auto until = steady_clock::now() + kPatience;
         while (steady_clock::now() < until) {
-            ToolResult title = X({"xdotool", "getwindowname", window});
+            ProcessResult title = X({"xdotool", "getwindowname", window});
             if (title.exitCode == 0 && Contains(title.out, "suspended") == suspended) {
                 return true;
             }
@@ -258,7 +163,7 @@ protected:
     Geometry GeometryOf(const std::string& window)
     {
         Geometry geometry;
-        ToolResult shell = X({"xdotool", "getwindowgeometry", "--shell", window});
+        ProcessResult shell = X({"xdotool", "getwindowgeometry", "--shell", window});
         EXPECT_EQ(shell.exitCode, 0) << shell.err;
         std::istringstream lines(shell.out);
         std::string line;
@@ -314,17 +219,17 @@ TEST_F(WindowTest, ShowsTheHeadlessSnapshotScaledOnTheScreen)
     ASSERT_TRUE(ReadPng(folder.File("headless/" + PngName(kFrame)), &snapshot));
 
     // Suspended after that frame, the window keeps showing it until Esc.
-    WindowedHandset handset(server->display, folder.Path(), {"--skin", "none", "--scale", std::to_string(kScale), "--keys", std::to_string(kFrame) + ":suspend"});
+    ChildProcess handset(WindowedHandset(server->display, folder.Path(), {"--skin", "none", "--scale", std::to_string(kScale), "--keys", std::to_string(kFrame) + ":suspend"}));
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
     Geometry geometry = GeometryOf(window);
     EXPECT_EQ(geometry.width, 240 * kScale);
     EXPECT_EQ(geometry.height, 320 * kScale);
-    ToolResult shot = X({"import", "-window", "root", "png24:" + folder.File("screen.png")});
+    ProcessResult shot = X({"import", "-window", "root", "png24:" + folder.File("screen.png")});
     ASSERT_EQ(shot.exitCode, 0) << shot.err;
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.Stat("frames"), kFrame);
     EXPECT_EQ(run.Stat("live_blocks"), 0u);
@@ -349,7 +254,7 @@ TEST_F(WindowTest, AScreenshotThatCannotBeWrittenMakesTheExitCodeOne)
     TempFolder base;
     std::string gone = base.File("gone");
     ASSERT_TRUE(std::filesystem::create_directory(gone));
-    WindowedHandset handset(server->display, gone, {"--keys", "9:suspend"});
+    ChildProcess handset(WindowedHandset(server->display, gone, {"--keys", "9:suspend"}));
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
@@ -361,7 +266,7 @@ TEST_F(WindowTest, AScreenshotThatCannotBeWrittenMakesTheExitCodeOne)
     }
     EXPECT_TRUE(Contains(handset.Err(), "cannot write the screenshot")) << handset.Err();
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.Stat("live_blocks"), 0u);
 }
@@ -371,8 +276,8 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
     TempFolder folder;
     std::string keyLog = folder.File("keys.txt");
     std::string shots = folder.File("window");
-    WindowedHandset handset(server->display, folder.Path(),
-                            {"--skin", "none", "--keys", "45:suspend", "--save-keys", keyLog, "--shots", shots, "--every", "9"});
+    ChildProcess handset(WindowedHandset(server->display, folder.Path(),
+                            {"--skin", "none", "--keys", "45:suspend", "--save-keys", keyLog, "--shots", shots, "--every", "9"}));
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
@@ -401,7 +306,7 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
     // p resumes what the script suspended; losing the focus suspends, regaining it resumes.
     ASSERT_EQ(X({"xdotool", "key", "p"}).exitCode, 0);
     ASSERT_TRUE(AwaitSuspended(window, false)) << handset.Err();
-    ToolResult root = X({"xdotool", "search", "--maxdepth", "0", "--name", ""});
+    ProcessResult root = X({"xdotool", "search", "--maxdepth", "0", "--name", ""});
     ASSERT_EQ(root.exitCode, 0) << root.err;
     ASSERT_EQ(X({"xdotool", "windowfocus", "--sync", window}).exitCode, 0);
     ASSERT_EQ(X({"xdotool", "windowfocus", root.out.substr(0, root.out.find('\n'))}).exitCode, 0);
@@ -416,7 +321,7 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
         std::this_thread::sleep_for(milliseconds(20));
     }
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     uint64_t last = run.Stat("frames");
     EXPECT_EQ(run.Stat("live_blocks"), 0u);
@@ -473,7 +378,7 @@ std::pair<int, int> Middle(const KeyRegion& key)
 }
 
 // Waits until the handset's stderr holds this text.
-bool AwaitSaid(WindowedHandset& handset, const std::string& text)
+bool AwaitSaid(ChildProcess& handset, const std::string& text)
 {
     auto until = steady_clock::now() + kPatience;
     while (!Contains(handset.Err(), text)) {
@@ -508,9 +413,9 @@ TEST_F(WindowTest, ShowsTheHeadlessSkinnedPictureOfTheSameFrameScaled)
     ASSERT_TRUE(ReadPng(folder.File("headless/" + PngName(kFrame)), &picture));
     ASSERT_EQ(picture.width, skin.width);
 
-    WindowedHandset handset(server->display, folder.Path(),
+    ChildProcess handset(WindowedHandset(server->display, folder.Path(),
                             {"--skin", "candybar240", "--scale", std::to_string(kScale), "--keys",
-                             std::to_string(kFrame) + ":suspend"});
+                             std::to_string(kFrame) + ":suspend"}));
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
@@ -518,12 +423,12 @@ TEST_F(WindowTest, ShowsTheHeadlessSkinnedPictureOfTheSameFrameScaled)
     EXPECT_EQ(geometry.width, static_cast<int>(skin.width) * kScale);
     EXPECT_EQ(geometry.height, static_cast<int>(skin.height) * kScale);
     // The status line names the skin and the scene.
-    ToolResult title = X({"xdotool", "getwindowname", window});
+    ProcessResult title = X({"xdotool", "getwindowname", window});
     EXPECT_TRUE(Contains(title.out, "demo3d - candybar240 - flag - suspended")) << title.out;
-    ToolResult shot = X({"import", "-window", "root", "png24:" + folder.File("screen.png")});
+    ProcessResult shot = X({"import", "-window", "root", "png24:" + folder.File("screen.png")});
     ASSERT_EQ(shot.exitCode, 0) << shot.err;
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.Stat("frames"), kFrame);
 
@@ -548,9 +453,9 @@ TEST_F(WindowTest, AClickOnTheStarKeySwitchesTheSceneAtOnce)
     TempFolder folder;
     std::string keyLog = folder.File("keys.txt");
     std::string shots = folder.File("window");
-    WindowedHandset handset(server->display, folder.Path(),
+    ChildProcess handset(WindowedHandset(server->display, folder.Path(),
                             {"--skin", "candybar240", "--fps", "30", "--log-keys", "--save-keys", keyLog, "--shots",
-                             shots, "--every", "1"});
+                             shots, "--every", "1"}));
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     auto until = steady_clock::now() + kPatience;
@@ -569,7 +474,7 @@ TEST_F(WindowTest, AClickOnTheStarKeySwitchesTheSceneAtOnce)
         std::this_thread::sleep_for(milliseconds(20));
     }
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     // The very next frame shows the next scene: the same as a headless run given the
@@ -588,104 +493,162 @@ TEST_F(WindowTest, AClickOnTheStarKeySwitchesTheSceneAtOnce)
     EXPECT_NE(windowFrame, ReadWholeFile(folder.File("unplayed/" + PngName(next))));
 }
 
-TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePointerLeavesIt)
-{
-    Skin skin = ReadSkin("candybar240");
-    const KeyRegion* five = skin.KeyWithCode(PLATFORM_KEY_5);
-    ASSERT_NE(five, nullptr);
-    TempFolder folder;
-    WindowedHandset handset(server->display, folder.Path(), {"--skin", "candybar240", "--fps", "30", "--log-keys"});
-    std::string window = FindWindow(handset);
-    ASSERT_FALSE(window.empty());
-    Geometry geometry = GeometryOf(window);
+// A key of the skin held down, with the mouse or on the keyboard: the handset with the
+// default skin at 30 frames a second, saying which keys it delivers.
+class WindowHeldKeyTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        skin = ReadSkin("candybar240");
+        handset = std::make_unique<ChildProcess>(
+            WindowedHandset(server->display, folder.Path(), {"--skin", "candybar240", "--fps", "30", "--log-keys"}));
+        window = FindWindow(*handset);
+        ASSERT_FALSE(window.empty());
+        geometry = GeometryOf(window);
+    }
+
     // Pixels of the key's box unlike the key drawn lit (or not): its region lit, the rest
     // of the box as the skin has it.
-    auto unlike = [&](const KeyRegion* key, bool lit) {
-        SkinRect bounds = key->Bounds();
+    size_t Unlike(const KeyRegion& key, bool lit)
+    {
+        SkinRect bounds = key.Bounds();
         RgbImage screen;
         if (X({"import", "-window", "root", "png24:" + folder.File("screen.png")}).exitCode != 0 ||
             !ReadPng(folder.File("screen.png"), &screen)) {
-            return size_t{1};
+            return 1;
         }
         size_t different = 0;
         for (int32_t y = bounds.y; y < bounds.y + bounds.height; ++y) {
             for (int32_t x = bounds.x; x < bounds.x + bounds.width; ++x) {
                 uint16_t pixel = skin.pixels[static_cast<size_t>(y) * skin.width + static_cast<size_t>(x)];
-                uint16_t expected = lit && key->Contains(x, y) ? SkinComposer::Highlight(pixel) : pixel;
+                uint16_t expected = lit && key.Contains(x, y) ? SkinComposer::Highlight(pixel) : pixel;
                 Rgb shown = screen.At(static_cast<uint32_t>(geometry.x + x), static_cast<uint32_t>(geometry.y + y));
                 different += shown == AsShown(expected) ? 0 : 1;
             }
         }
         return different;
-    };
-    auto awaitLit = [&](bool lit, const KeyRegion* key) {
+    }
+
+    // Waits until the key is drawn lit (or not).
+    void AwaitLit(const KeyRegion& key, bool lit)
+    {
         auto until = steady_clock::now() + kPatience;
-        size_t different = unlike(key, lit);
+        size_t different = Unlike(key, lit);
         while (different != 0 && steady_clock::now() < until) {
             std::this_thread::sleep_for(milliseconds(50));
-            different = unlike(key, lit);
+            different = Unlike(key, lit);
         }
         EXPECT_EQ(different, 0u) << "pixels of the key's box that are not as drawn " << (lit ? "lit" : "unlit");
-        return different == 0;
-    };
-    ASSERT_TRUE(awaitLit(false, five));
-    auto [x, y] = Middle(*five);
-    // The pointer on the key and the focus on the window first, and the applet running: a
-    // press taken while the focus is still on its way would find the applet suspended.
-    ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)}).exitCode, 0);
-    ASSERT_EQ(X({"xdotool", "windowfocus", "--sync", window}).exitCode, 0);
-    auto running = steady_clock::now() + kPatience;
-    while (Contains(X({"xdotool", "getwindowname", window}).out, "suspended") && steady_clock::now() < running) {
+    }
+
+    // The focus taken from the window and given back, each seen by the applet: once it
+    // has resumed, the handset has had the window's focus before anything the test sends
+    // next. (A press that reaches a suspended applet is dropped, and SDL drops a click
+    // that comes with the focus.)
+    void FocusTheWindow()
+    {
+        ProcessResult root = X({"xdotool", "search", "--maxdepth", "0", "--name", ""});
+        ASSERT_EQ(root.exitCode, 0) << root.err;
+        ASSERT_EQ(X({"xdotool", "windowfocus", root.out.substr(0, root.out.find('\n'))}).exitCode, 0);
+        ASSERT_TRUE(AwaitSuspended(window, true)) << "the applet was not suspended when the window lost the focus\n"
+                                                  << handset->Err();
+        ASSERT_EQ(X({"xdotool", "windowfocus", "--sync", window}).exitCode, 0);
+        ASSERT_TRUE(AwaitSuspended(window, false)) << "the applet did not resume with the focus\n" << handset->Err();
+        // SDL's window for a click that comes with the focus is 10 ms.
         std::this_thread::sleep_for(milliseconds(50));
     }
-    ASSERT_EQ(X({"xdotool", "mousedown", "1"}).exitCode, 0);
-    ASSERT_TRUE(AwaitSaid(handset, "press of key 0xE026")) << handset.Err();
-    EXPECT_TRUE(awaitLit(true, five)) << "the held key is not drawn lit";
-    EXPECT_FALSE(Contains(handset.Err(), "release of key 0xE026")) << "released while the button is down";
-    ASSERT_EQ(X({"xdotool", "mouseup", "1"}).exitCode, 0);
-    ASSERT_TRUE(AwaitSaid(handset, "release of key 0xE026")) << handset.Err();
-    EXPECT_TRUE(awaitLit(false, five)) << "the released key is still drawn lit";
 
-    // Held again, then the pointer slides off the key while the button stays down.
+    // The pointer on the key, as the X server has it, and the focus on the window.
+    void PointAt(const KeyRegion& key)
+    {
+        auto [x, y] = Middle(key);
+        ASSERT_EQ(X({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y)})
+                      .exitCode,
+                  0);
+        ASSERT_NO_FATAL_FAILURE(FocusTheWindow());
+        ProcessResult where = X({"xdotool", "getmouselocation", "--shell"});
+        ASSERT_EQ(where.exitCode, 0) << where.err;
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(where.out, found, std::regex("X=([0-9]+)\nY=([0-9]+)\n(?:SCREEN=[0-9]+\n)?WINDOW=([0-9]+)")))
+            << where.out;
+        const int32_t atX = std::stoi(found[1]) - geometry.x;
+        const int32_t atY = std::stoi(found[2]) - geometry.y;
+        EXPECT_EQ(found[3].str(), window) << "the pointer is not over the handset's window";
+        ASSERT_EQ(skin.KeyAt(atX, atY), &key) << "the pointer is at " << atX << ", " << atY << " of the window";
+    }
+
+    // Esc ends the run; each key was pressed once and released once.
+    void ExpectOnePressAndReleaseOf(const std::string& code)
+    {
+        ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
+        HandsetResult run = handset->Wait(kPatience);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        auto count = [&run](const std::string& text) {
+            size_t times = 0;
+            for (size_t at = run.err.find(text); at != std::string::npos; at = run.err.find(text, at + 1)) {
+                ++times;
+            }
+            return times;
+        };
+        EXPECT_EQ(count("press of key " + code), 1u) << run.err;
+        EXPECT_EQ(count("release of key " + code), 1u) << run.err;
+    }
+
+    Skin skin;
+    TempFolder folder;
+    std::unique_ptr<ChildProcess> handset;
+    std::string window;
+    Geometry geometry;
+};
+
+TEST_F(WindowHeldKeyTest, AKeyHeldWithTheMouseIsLitUntilTheButtonIsReleased)
+{
+    const KeyRegion* five = skin.KeyWithCode(PLATFORM_KEY_5);
+    ASSERT_NE(five, nullptr);
+    AwaitLit(*five, false);
+    ASSERT_NO_FATAL_FAILURE(PointAt(*five));
+    ASSERT_EQ(X({"xdotool", "mousedown", "1"}).exitCode, 0);
+    ASSERT_TRUE(AwaitSaid(*handset, "press of key 0xE026")) << handset->Err();
+    AwaitLit(*five, true);
+    EXPECT_FALSE(Contains(handset->Err(), "release of key 0xE026")) << "released while the button is down";
+    ASSERT_EQ(X({"xdotool", "mouseup", "1"}).exitCode, 0);
+    ASSERT_TRUE(AwaitSaid(*handset, "release of key 0xE026")) << handset->Err();
+    AwaitLit(*five, false);
+    ExpectOnePressAndReleaseOf("0xE026");
+}
+
+// Letting go of the button off the key then sends nothing more.
+TEST_F(WindowHeldKeyTest, AKeyHeldWithTheMouseIsReleasedWhenThePointerLeavesIt)
+{
     const KeyRegion* eight = skin.KeyWithCode(PLATFORM_KEY_8);
     ASSERT_NE(eight, nullptr);
-    auto [ex, ey] = Middle(*eight);
-    ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, std::to_string(ex), std::to_string(ey), "mousedown", "1"})
-                  .exitCode,
-              0);
-    ASSERT_TRUE(AwaitSaid(handset, "press of key 0xE029")) << handset.Err();
+    ASSERT_NO_FATAL_FAILURE(PointAt(*eight));
+    ASSERT_EQ(X({"xdotool", "mousedown", "1"}).exitCode, 0);
+    ASSERT_TRUE(AwaitSaid(*handset, "press of key 0xE029")) << handset->Err();
+    AwaitLit(*eight, true);
     ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, "2", "2"}).exitCode, 0);
-    ASSERT_TRUE(AwaitSaid(handset, "release of key 0xE029")) << handset.Err();
+    ASSERT_TRUE(AwaitSaid(*handset, "release of key 0xE029")) << handset->Err();
+    AwaitLit(*eight, false);
     ASSERT_EQ(X({"xdotool", "mouseup", "1"}).exitCode, 0);
+    ExpectOnePressAndReleaseOf("0xE029");
+}
 
-    // A key held on the keyboard is lit on the keypad too.
+TEST_F(WindowHeldKeyTest, AKeyHeldOnTheKeyboardIsLitOnTheKeypadUntilReleased)
+{
     const KeyRegion* four = skin.KeyWithCode(PLATFORM_KEY_4);
     ASSERT_NE(four, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FocusTheWindow());
     ASSERT_EQ(X({"xdotool", "keydown", "KP_4"}).exitCode, 0);
-    ASSERT_TRUE(AwaitSaid(handset, "press of key 0xE025")) << handset.Err();
-    EXPECT_TRUE(awaitLit(true, four)) << "the key held on the keyboard is not drawn lit";
+    ASSERT_TRUE(AwaitSaid(*handset, "press of key 0xE025")) << handset->Err();
+    AwaitLit(*four, true);
     ASSERT_EQ(X({"xdotool", "keyup", "KP_4"}).exitCode, 0);
-    ASSERT_TRUE(AwaitSaid(handset, "release of key 0xE025")) << handset.Err();
-    EXPECT_TRUE(awaitLit(false, four)) << "the key let go on the keyboard is still drawn lit";
-    ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    // One press and one release each: letting go off the key sends nothing more.
-    for (const char* code : {"0xE026", "0xE029"}) {
-        std::string text = run.err;
-        size_t presses = 0;
-        size_t releases = 0;
-        for (size_t at = text.find(std::string("press of key ") + code); at != std::string::npos;
-             at = text.find(std::string("press of key ") + code, at + 1)) {
-            ++presses;
-        }
-        for (size_t at = text.find(std::string("release of key ") + code); at != std::string::npos;
-             at = text.find(std::string("release of key ") + code, at + 1)) {
-            ++releases;
-        }
-        EXPECT_EQ(presses, 1u) << code << ": " << text;
-        EXPECT_EQ(releases, 1u) << code << ": " << text;
-    }
+    ASSERT_TRUE(AwaitSaid(*handset, "release of key 0xE025")) << handset->Err();
+    AwaitLit(*four, false);
+    ExpectOnePressAndReleaseOf("0xE025");
 }
 
 }  // namespace

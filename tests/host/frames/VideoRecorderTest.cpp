@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "HandsetRun.h"
+#include "TempFolder.h"
 #include "VideoRecorder.h"
 
 namespace {
@@ -51,8 +51,8 @@ protected:
     }
 
     std::string saved;
-    handset_test::TempFolder first;
-    handset_test::TempFolder second;
+    test_support::TempFolder first;
+    test_support::TempFolder second;
 };
 
 TEST_F(VideoRecorderPath, FindsTheFirstExecutableFileOnPath)
