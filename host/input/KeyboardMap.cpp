@@ -78,15 +78,3 @@ KeyboardCommand KeyboardMap::Handle(const SDL_KeyboardEvent& event)
     }
     return command;
 }
-
-const char* KeyboardMap::Help()
-{
-    return "Keys in the window:\n"
-           "  1 2 4 5 6                digits 1, 2, 4, 5, 6 (main row or keypad)\n"
-           "  * (keypad), Shift+8, n   star: the next scene\n"
-           "  Enter, Space             select\n"
-           "  arrow keys               up, down, left, right\n"
-           "  p                        suspend or resume (losing focus suspends too)\n"
-           "  F12                      screenshot of the device bitmap, as PNG in the current folder\n"
-           "  Esc, closing the window  stop\n";
-}

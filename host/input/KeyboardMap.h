@@ -1,6 +1,7 @@
 // The keyboard as the handset's keypad. Digits 1, 2, 4, 5 and 6 (main row or keypad),
 // star (keypad *, Shift+8, or n for "next scene"), select (Enter, Space) and the four
-// arrows are keypad keys; Esc stops, p pauses and resumes, F12 takes a screenshot.
+// arrows are keypad keys; Esc stops, p pauses and resumes, F12 takes a screenshot. What
+// each key does for the person is said in Controls, the table --help and the README show.
 #ifndef DEMO3D_HOST_KEYBOARD_MAP_H
 #define DEMO3D_HOST_KEYBOARD_MAP_H
 
@@ -29,9 +30,6 @@ public:
     // release sends the same code even when the modifiers changed in between; repeats of
     // a held key are not presses.
     KeyboardCommand Handle(const SDL_KeyboardEvent& event);
-
-    // The lines of --help that list the keys.
-    static const char* Help();
 
 private:
     std::map<SDL_Scancode, uint16_t> held;

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "ContactSheet.h"
 #include "Display.h"
 #include "GlInterface.h"
+#include "MesaGlTable.h"
 #include "GraphicsInfo.h"
 #include "Interruption.h"
 #include "ProgressLine.h"
@@ -20,6 +22,7 @@
 #include "Shell.h"
 #include "SkinnedFrames.h"
 #include "StallWatch.h"
+#include "ThreadMark.h"
 #include "VideoRecorder.h"
 
 namespace {
@@ -75,9 +78,14 @@ Handset::Handset(HandsetOptions options_)
       egl(census, failures, *this),
       deviceBitmap(census.Make<Bitmap>(failures, options.width, options.height)),
       shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, ModuleFolder(options.modulePath),
-                                               options.stats ? &GlAccounting::countingTable : &GlInterface::table,
+                                               options.stats ? &GlAccounting::countingTable : &MesaGlTable::table,
                                                &EglAdapter::table, &fileLog}))
 {
+    // The --stats sampler counts a sleep of the clock as nobody's time.
+    clock.SetWait([](uint64_t ms) {
+        ThreadMark::Waiting idle;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
     for (Refusal what : options.refusals) {
         failures.Refuse(what);
     }
@@ -164,7 +172,7 @@ bool Handset::LoadModule()
     auto load = reinterpret_cast<PlatformModuleLoad>(entry);
     int result;
     {
-        GlAccounting::InsideApplet applet;
+        ThreadMark::InsideApplet applet;
         result = load(shell->Face(), helpers.Table(), &module);
     }
     if (result == PLATFORM_SUCCESS && module == nullptr) {
@@ -186,7 +194,7 @@ bool Handset::CreateApplet()
     void* object = nullptr;
     int result;
     {
-        GlAccounting::InsideApplet inModule;
+        ThreadMark::InsideApplet inModule;
         result = module->table->CreateInstance(module, shell->Face(), PLATFORM_CLASS_DEMO3D_APPLET, &object);
     }
     if (result != PLATFORM_SUCCESS || object == nullptr) {
@@ -214,7 +222,7 @@ bool Handset::SendEvent(uint16_t event, uint16_t wordParam)
     }
     bool handled;
     {
-        GlAccounting::InsideApplet inApplet;
+        ThreadMark::InsideApplet inApplet;
         handled = applet->table->HandleEvent(applet, event, wordParam, 0) != 0;
     }
     if (event == PLATFORM_EVENT_KEY_PRESS) {
@@ -413,13 +421,13 @@ void Handset::TearDown()
     if (applet != nullptr) {
         PlatformApplet* held = applet;
         applet = nullptr;
-        GlAccounting::InsideApplet inApplet;
+        ThreadMark::InsideApplet inApplet;
         held->table->Release(held);
     }
     if (module != nullptr) {
         PlatformModule* held = module;
         module = nullptr;
-        GlAccounting::InsideApplet inModule;
+        ThreadMark::InsideApplet inModule;
         held->table->Release(held);
     }
     // Whatever the applet left armed belongs to memory it has given back.

@@ -16,7 +16,7 @@
 
 #include "Display.h"
 #include "FramePacer.h"
-#include "GlAccounting.h"
+#include "ThreadMark.h"
 #include "KeyboardMap.h"
 #include "LeakChecked.h"
 #include "PngSnapshots.h"
@@ -130,7 +130,7 @@ public:
         lastFrame = frame;
         FramePacer::Clock::duration hold = pacer.Hold(FramePacer::Clock::now());
         if (hold > FramePacer::Clock::duration::zero()) {
-            GlAccounting::Waiting idle;
+            ThreadMark::Waiting idle;
             std::this_thread::sleep_for(hold);
         }
         Redraw();
@@ -153,7 +153,7 @@ public:
         SDL_Event happened;
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
         for (;;) {
-            GlAccounting::Waiting idle;
+            ThreadMark::Waiting idle;
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             if (left.count() <= 0 || SDL_WaitEventTimeout(&happened, static_cast<int>(left.count())) == 0) {
                 return false;
@@ -474,8 +474,6 @@ bool Window::Available(std::string* why)
     SDL_Quit();
     return true;
 }
-
-const char* Window::KeysHelp() { return KeyboardMap::Help(); }
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string* error)
 {

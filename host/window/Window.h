@@ -35,8 +35,6 @@ public:
     // and the backend opens it with a video driver that shows windows (x11 or wayland,
     // not SDL's offscreen or dummy ones); otherwise why not.
     static bool Available(std::string* why);
-    // The lines of --help about the window's keys.
-    static const char* KeysHelp();
     // The open window, or null with the reason in error.
     static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string* error);
 

@@ -9,7 +9,7 @@
 
 #include "Display.h"
 #include "FailureInjection.h"
-#include "GlAccounting.h"
+#include "ThreadMark.h"
 #include "LeakChecked.h"
 
 EglAdapter* EglAdapter::active = nullptr;
@@ -59,75 +59,75 @@ using namespace mesa_entries;
 
 EGLint EGLAPIENTRY eglGetError()
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().GetError();
 }
 
 EGLDisplay EGLAPIENTRY eglGetDisplay(EGLNativeDisplayType nativeDisplay)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().GetDisplay(nativeDisplay);
 }
 
 EGLBoolean EGLAPIENTRY eglInitialize(EGLDisplay display, EGLint* major, EGLint* minor)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().Initialize(display, major, minor);
 }
 
 EGLBoolean EGLAPIENTRY eglTerminate(EGLDisplay display)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().Terminate(display);
 }
 
 EGLBoolean EGLAPIENTRY eglGetConfigs(EGLDisplay display, EGLConfig* configs, EGLint size, EGLint* count)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().GetConfigs(display, configs, size, count);
 }
 
 EGLSurface EGLAPIENTRY eglCreateWindowSurface(EGLDisplay display, EGLConfig config, EGLNativeWindowType window,
                                               const EGLint* attributes)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().CreateWindowSurface(display, config, window, attributes);
 }
 
 EGLSurface EGLAPIENTRY eglCreatePixmapSurface(EGLDisplay display, EGLConfig config, EGLNativePixmapType pixmap,
                                               const EGLint* attributes)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().CreatePixmapSurface(display, config, pixmap, attributes);
 }
 
 EGLBoolean EGLAPIENTRY eglDestroySurface(EGLDisplay display, EGLSurface surface)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().DestroySurface(display, surface);
 }
 
 EGLContext EGLAPIENTRY eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext share, const EGLint* attributes)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().CreateContext(display, config, share, attributes);
 }
 
 EGLBoolean EGLAPIENTRY eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().MakeCurrent(display, draw, read, context);
 }
 
 EGLBoolean EGLAPIENTRY eglSwapBuffers(EGLDisplay display, EGLSurface surface)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().SwapBuffers(display, surface);
 }
 
 EGLBoolean EGLAPIENTRY eglCopyBuffers(EGLDisplay display, EGLSurface surface, EGLNativePixmapType target)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().CopyBuffers(display, surface, target);
 }
 
@@ -413,7 +413,7 @@ bool EglAdapter::ReadBack(EGLDisplay display, EGLSurface surface, Bitmap& bitmap
     GLint type = GL_UNSIGNED_BYTE;
     size_t rowBytes = 0;
     {
-        GlAccounting::InsideGl mark;
+        ThreadMark::InsideGl mark;
         if (::eglGetCurrentSurface(EGL_READ) != surface) {
             return false;
         }
@@ -459,7 +459,7 @@ bool EglAdapter::ReadBack(EGLDisplay display, EGLSurface surface, Bitmap& bitmap
 
 bool EglAdapter::Submit(EGLSurface surface)
 {
-    GlAccounting::InsideGl mark;
+    ThreadMark::InsideGl mark;
     if (::eglGetCurrentSurface(EGL_READ) != surface) {
         return false;
     }
@@ -474,7 +474,7 @@ EGLBoolean EglAdapter::SwapBuffers(EGLDisplay display, EGLSurface surface)
     pendingError = EGL_SUCCESS;
     auto found = surfaces.find(surface);
     {
-        GlAccounting::InsideGl mark;
+        ThreadMark::InsideGl mark;
         if (!::eglSwapBuffers(display, surface)) {
             return EGL_FALSE;
         }
