@@ -15,7 +15,6 @@ Needs python3-cairo.
 """
 
 import argparse
-import io
 import json
 import math
 import os

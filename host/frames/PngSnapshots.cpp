@@ -136,9 +136,7 @@ void PngSnapshots::WriteShot(const Shot& shot)
         // One message is enough; the run goes on and ends in failure.
         std::fprintf(stderr, "handset: cannot write snapshot %s: %s\n", path.c_str(), error.c_str());
         failed = true;
-        return;
     }
-    ++written;
 }
 
 void PngSnapshots::Finish()

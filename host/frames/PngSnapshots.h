@@ -38,7 +38,6 @@ public:
     // Writes what is still queued and stops the writer.
     void Finish() override;
     bool Failed() const override { return failed.load(); }
-    uint64_t Written() const { return written.load(); }
 
     static std::string FileName(uint64_t frame);
     // Writes the bitmap as an 8-bit RGB PNG file, whole or not at all (WholeFile); false
@@ -63,7 +62,6 @@ private:
     std::string folder;
     uint64_t every;
     Compression compression;
-    std::atomic<uint64_t> written{0};
     std::atomic<bool> failed{false};
 
     std::mutex lock;

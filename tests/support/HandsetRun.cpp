@@ -22,10 +22,10 @@ std::string HandsetResult::LastLine() const
     return lines.empty() ? std::string() : lines.back();
 }
 
-std::map<std::string, std::string> HandsetResult::Stats() const
+std::map<std::string, std::string> HandsetResult::Pairs(const std::string& line)
 {
     std::map<std::string, std::string> pairs;
-    std::istringstream stream(LastLine());
+    std::istringstream stream(line);
     std::string pair;
     while (stream >> pair) {
         size_t equals = pair.find('=');

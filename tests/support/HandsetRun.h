@@ -33,8 +33,10 @@ struct HandsetResult : ProcessResult {
     static std::vector<std::string> Lines(const std::string& text);
     std::vector<std::string> ErrLines() const { return Lines(err); }
     std::string LastLine() const;
-    // The key=value pairs of the statistics line (the last line of stdout).
-    std::map<std::string, std::string> Stats() const;
+    // The key=value pairs of a line.
+    static std::map<std::string, std::string> Pairs(const std::string& line);
+    // Those of the statistics line (the last line of stdout).
+    std::map<std::string, std::string> Stats() const { return Pairs(LastLine()); }
     bool HasStat(const std::string& key) const { return Stats().count(key) > 0; }
     // A whole-number statistic; UINT64_MAX when it is missing.
     uint64_t Stat(const std::string& key) const;
