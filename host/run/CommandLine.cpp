@@ -166,7 +166,7 @@ void DeclareOptions(CLI::App& app, Given* given, HandsetOptions* options)
     app.add_flag("--list-skins", given->listSkins, "list the skins beside the program and exit");
     value("--scale", "N",
           "window: each bitmap pixel as NxN, 1 to " + std::to_string(Window::kLargestScale) +
-              " (default 2, 1 with a skin)");
+              " (default: the largest at which the window and its frame fit the display)");
     value("--fps", "N",
           "window: at most N presented frames per second, 1 to " + std::to_string(Window::kLargestFps) +
               " (default 60)");
@@ -667,10 +667,6 @@ void ChooseDisplay(HandsetOptions* options, bool windowed)
             options->skin = std::move(skin);
             options->skinned = true;
         }
-    }
-    if (options->skinned && !options->scaleGiven) {
-        // The handset is taller than most screens at twice its size.
-        options->scale = 1;
     }
     if (!options->clockGiven) {
         options->clock = ClockMode::Real;

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "CaseName.h"
+#include "FileSizeLimit.h"
 #include "HandsetRun.h"
 
 namespace {
@@ -255,6 +256,31 @@ TEST(Recording, AFailedFfmpegFailsTheRunAndLeavesNoFile)
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
+// On a full disk ffmpeg says it could not write the trailer and exits 0; the recording
+// is not put in place. (A file size limit stands in for the full disk: the write fails
+// the same way, with EFBIG for ENOSPC.)
+class RecordingOnAFullDisk : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RecordingOnAFullDisk, FailsWithOneLineAndLeavesNoFile)
+{
+    if (!ToolOnPath("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not on PATH";
+    }
+    TempFolder folder;
+    HandsetResult run;
+    {
+        FileSizeLimit limit(24 * 1024);
+        run = RunDemo({"--frames", "108", "--record", folder.File(GetParam())});
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+    EXPECT_TRUE(Contains(run.err, "; no recording written to " + folder.File(GetParam()))) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "a file or a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Videos, RecordingOnAFullDisk, ::testing::Values("demo.mp4", "demo.webm"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return CaseName(info.param); });
+
 TEST(Recording, WithoutFfmpegOnPathExitsTwo)
 {
     TempFolder empty;
@@ -359,11 +385,18 @@ TEST(Progress, NothingOfItWhenStderrIsNoTerminal)
     EXPECT_TRUE(run.err.empty()) << run.err;
 }
 
-TEST(Progress, OneUpdatingLineOnATerminalThatIsWipedAtTheEnd)
+// What a headless run writes on a terminal of this many columns (0: of no known size).
+HandsetResult ProgressOnATerminal(unsigned short columns)
 {
     ProcessStart start = HandsetStart({DEMO3D_MODULE, "--headless", "--seed", "1", "--frames", "1800", "--size", "48x64"});
     start.terminal = true;
-    HandsetResult run = RunProcess(start);
+    start.terminalColumns = columns;
+    return RunProcess(start);
+}
+
+TEST(Progress, OneUpdatingLineOnATerminalThatIsWipedAtTheEnd)
+{
+    const HandsetResult run = ProgressOnATerminal(0);
     const std::string& seen = run.out;
     EXPECT_EQ(run.exitCode, 0) << seen;
     EXPECT_TRUE(std::regex_search(seen, std::regex("\rhandset: frame [0-9]+ of 1800 \\([0-9]+%\\), [0-9]+ fps\033\\[K")))
@@ -371,6 +404,25 @@ TEST(Progress, OneUpdatingLineOnATerminalThatIsWipedAtTheEnd)
     EXPECT_EQ(seen.find('\n'), std::string::npos) << "the line moved on: " << seen;
     ASSERT_GE(seen.size(), 4u);
     EXPECT_EQ(seen.substr(seen.size() - 4), "\r\033[K");
+}
+
+// On a narrow terminal the line is cut short of the last column: it never wraps onto a
+// second row that the next update would leave behind.
+TEST(Progress, FitsANarrowTerminal)
+{
+    const HandsetResult run = ProgressOnATerminal(24);
+    const std::string& seen = run.out;
+    EXPECT_EQ(run.exitCode, 0) << seen;
+    // Every update but the last wipe: the text, 23 columns of the 24, then the rest cleared.
+    size_t lines = 0;
+    const std::regex update("\r([^\r\033]+)\033\\[K");
+    for (auto line = std::sregex_iterator(seen.begin(), seen.end(), update); line != std::sregex_iterator(); ++line) {
+        EXPECT_EQ((*line)[1].length(), 23u) << (*line)[1];
+        EXPECT_EQ((*line)[1].str().rfind("handset: frame ", 0), 0u) << (*line)[1];
+        ++lines;
+    }
+    EXPECT_GT(lines, 0u) << seen;
+    EXPECT_EQ(seen.find('\n'), std::string::npos) << seen;
 }
 
 struct UsageCase {

@@ -110,15 +110,20 @@ ChildProcess::ChildProcess(const ProcessStart& start)
     int err = -1;
     int terminalSide = -1;
     if (start.terminal) {
-        if (openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0) {
+        struct winsize size {};
+        size.ws_col = start.terminalColumns;
+        size.ws_row = start.terminalColumns == 0 ? 0 : 24;
+        if (openpty(&terminal, &terminalSide, nullptr, nullptr, &size) != 0) {
             terminal = -1;
         } else {
             fcntl(terminal, F_SETFD, FD_CLOEXEC);
             fcntl(terminalSide, F_SETFD, FD_CLOEXEC);
         }
     } else {
-        out = open(outputs.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        err = open(outputs.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        out = start.outDescriptor >= 0 ? start.outDescriptor
+                                       : open(outputs.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        err = start.errDescriptor >= 0 ? start.errDescriptor
+                                       : open(outputs.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     }
     const bool ready = start.terminal ? terminal >= 0 : in >= 0 && out >= 0 && err >= 0;
     if (ready) {
@@ -148,6 +153,13 @@ ChildProcess::ChildProcess(const ProcessStart& start)
         execve(program.c_str(), argv.data(), envp.data());
         Say(cannotRun);
         _exit(127);
+    }
+    // The test's own descriptors stay the test's.
+    if (out == start.outDescriptor) {
+        out = -1;
+    }
+    if (err == start.errDescriptor) {
+        err = -1;
     }
     for (int descriptor : {in, out, err, terminalSide}) {
         if (descriptor >= 0) {

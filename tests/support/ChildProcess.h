@@ -35,7 +35,12 @@ struct ProcessStart {
     Environment environment;
     std::string folder;      // where the child runs; empty: where the test runs
     int descriptor3 = -1;    // given to the child as its descriptor 3 (Xvfb -displayfd 3)
+    // Standard output or error to a descriptor of the test's (a file such as /dev/full, a
+    // pipe) instead of a file of the runner's own: then not read into the result.
+    int outDescriptor = -1;
+    int errDescriptor = -1;
     bool terminal = false;   // all three standard streams on one pseudo-terminal, read into out
+    unsigned short terminalColumns = 0;  // the terminal's width (0: of no known size)
     unsigned alarmSeconds = kChildAlarmSeconds;
 };
 
