@@ -16,8 +16,8 @@ include(GoogleTest)
 # Every test carries one label, and its name begins with it: unit (the applet on the fake
 # platform, the module as a file: seconds, no handset), host.<room> (one room of the
 # handset, linked alone), integration (the real handset on Mesa), web (the web host's
-# parts that run without a browser), fuzz (the fuzz targets' seeds). `ctest -L unit` is
-# the quick loop; `ctest -L '^host'` every room.
+# parts that run without a browser), scripts, fuzz (the fuzz targets' seeds), sanitizer.
+# `ctest -L unit` is the quick loop; `ctest -L '^host'` every room.
 function(demo3d_discover_tests target label)
     cmake_parse_arguments(DISCOVER "" "PREFIX" "PROPERTIES" ${ARGN})
     if(NOT DISCOVER_PREFIX)

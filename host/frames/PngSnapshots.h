@@ -38,13 +38,16 @@ public:
     // Writes what is still queued and stops the writer.
     void Finish() override;
     bool Failed() const override { return failed.load(); }
+    uint64_t Written() const { return written.load(); }
 
     static std::string FileName(uint64_t frame);
     // Writes the bitmap as an 8-bit RGB PNG file, whole or not at all (WholeFile); false
     // with the reason in error.
     static bool Write(const Bitmap& bitmap, const std::string& path, std::string* error,
                       Compression compression = Compression::Small);
-    // The same for RGB565 pixels, rows top-down.
+    // The same for 8-bit RGB pixels (3 bytes each) and for RGB565 pixels, rows top-down.
+    static bool WriteRgb8(const uint8_t* rgb, uint32_t width, uint32_t height, const std::string& path,
+                          std::string* error, Compression compression = Compression::Small);
     static bool WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t height, const std::string& path,
                             std::string* error, Compression compression = Compression::Small);
 
@@ -54,6 +57,7 @@ private:
         uint32_t width;
         uint32_t height;
         std::vector<uint16_t> pixels;
+        std::vector<uint8_t> rgb8;  // an Rgb8 bitmap's pixels instead
     };
 
     void WriteQueued();
@@ -62,6 +66,7 @@ private:
     std::string folder;
     uint64_t every;
     Compression compression;
+    std::atomic<uint64_t> written{0};
     std::atomic<bool> failed{false};
 
     std::mutex lock;

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "AbruptEnd.h"
 #include "ContactSheet.h"
 #include "Display.h"
 #include "MesaGlTable.h"
@@ -273,12 +274,49 @@ bool Handset::EndsForInterruption()
     if (!Interruption::Asked()) {
         return false;
     }
+    Interruption::Taken();
     if (progress != nullptr) {
         progress->Finish();
     }
     std::fprintf(stderr, "handset: %s: the run ends after frame %llu (a second one ends it at once)\n",
                  Interruption::SignalName().c_str(), static_cast<unsigned long long>(session.Presented()));
     return true;
+}
+
+void Handset::EndForLostDisplay()
+{
+    std::fprintf(stderr, "handset: the display went away (the connection to the X server was lost); the run ends "
+                         "after frame %llu\n",
+                 static_cast<unsigned long long>(session.Presented()));
+    // What the pictures and the key log hold so far is whole: finish them as a run's end
+    // would. The window is gone with its display, and so is any way to tear down SDL,
+    // the applet or Mesa in order; the process ends here.
+    for (Presenter* presenter : presenters) {
+        if (presenter != window.get()) {
+            presenter->Finish();
+        }
+    }
+    if (keyLog != nullptr) {
+        keyLog->Close(session.Presented());
+    }
+    std::fflush(stdout);
+    AbruptEnd::CleanUp();
+    _exit(1);
+}
+
+void Handset::SayWherePicturesWent() const
+{
+    auto asFolder = [](const std::string& path) { return path.back() == '/' ? path : path + "/"; };
+    if (snapshots != nullptr && !snapshots->Failed()) {
+        const unsigned long long written = snapshots->Written();
+        std::fprintf(stderr, "handset: %llu snapshot%s in %s\n", written, written == 1 ? "" : "s",
+                     asFolder(options.shotsFolder).c_str());
+    }
+    if (recordedFrames != nullptr && !recordedFrames->Failed()) {
+        const unsigned long long written = recordedFrames->Written();
+        std::fprintf(stderr, "handset: %llu frame%s recorded in %s\n", written, written == 1 ? "" : "s",
+                     asFolder(options.record).c_str());
+    }
 }
 
 void Handset::ReportCycle()
@@ -352,7 +390,8 @@ bool Handset::PreparePresenters()
     if (options.windowed) {
         std::string error;
         window = Window::Open(WindowSettings{options.width, options.height, options.scaleGiven ? options.scale : 0, options.fps,
-                                             options.skinned ? &options.skin : nullptr},
+                                             options.skinned ? &options.skin : nullptr,
+                                             [this] { EndForLostDisplay(); }},
                               &error);
         if (window == nullptr) {
             std::fprintf(stderr, "handset: cannot open the window: %s\n", error.c_str());
@@ -366,6 +405,8 @@ bool Handset::PreparePresenters()
 
 int Handset::Run()
 {
+    // From here the loop takes a first signal, at the end of the batch being drawn.
+    Interruption::LoopTakesSignals();
     // Mesa reads its settings when the applet first initialises EGL.
     tuning.Apply();
     PlatformModuleLoad load = nullptr;
@@ -406,6 +447,7 @@ int Handset::Run()
             status = 1;
         }
     }
+    SayWherePicturesWent();
     if (Interruption::Asked()) {
         status = Interruption::ExitCode();
     }

@@ -48,8 +48,13 @@ private:
     bool LoadModule(PlatformModuleLoad* load);
     // Opens what the presenters write to (and the window); false (and said why) on failure.
     bool PreparePresenters();
-    // True (and said so) once SIGINT or SIGTERM asked the run to end.
+    // True (and said so) once SIGINT, SIGTERM or SIGHUP asked the run to end.
     bool EndsForInterruption();
+    // The window's display went away: the pictures and the key log are finished, the
+    // temporary files removed, and the process exits 1.
+    [[noreturn]] void EndForLostDisplay();
+    // "95 snapshots in shots/", and the same for --record DIR/.
+    void SayWherePicturesWent() const;
     // With --cycle-report, a line at the end of every playlist cycle.
     void ReportCycle();
     // Delivers what the person did at the window, waiting for something first when

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Display.h"
+#include "DisplayProbe.h"
 #include "FramePacer.h"
 #include "ThreadMark.h"
 #include "KeyboardMap.h"
@@ -25,14 +26,14 @@
 #include "Window.h"
 #include "WindowLayout.h"
 #include "X11Title.h"
+#include "XConnectionWatch.h"
 
 namespace {
 
 constexpr char kTitle[] = "demo3d";
 constexpr auto kTitleEvery = std::chrono::milliseconds(500);
-// Around the picture when the window is larger than it: a dark grey that neither the
-// skin's light keys nor a black screen blend into.
-constexpr uint8_t kBackground[3] = {0x1C, 0x1E, 0x22};
+// Around the picture when the window is larger than it: the colour behind the skin.
+constexpr const uint8_t* kBackground = SkinComposer::kBackground;
 // How long a window manager may take to put its frame around a new window.
 constexpr auto kFramePatience = std::chrono::milliseconds(400);
 
@@ -72,6 +73,18 @@ std::string Setting(const char* name, const char* value)
 // Starts SDL's video on a driver that shows windows (x11, wayland), trying only those
 // whose display is named. SDL would otherwise fall back to its offscreen driver when the
 // named display is not there, and a window that nobody sees would pass for one.
+// "DISPLAY=:0 or WAYLAND_DISPLAY=wayland-0", as far as they are set.
+std::string DisplaysNamed()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string displays = Named(x11) ? Setting("DISPLAY", x11) : "";
+    if (Named(wayland)) {
+        displays += (displays.empty() ? "" : " or ") + Setting("WAYLAND_DISPLAY", wayland);
+    }
+    return displays;
+}
+
 bool StartVideo(std::string* why)
 {
     const char* x11 = std::getenv("DISPLAY");
@@ -85,12 +98,8 @@ bool StartVideo(std::string* why)
     if (!Named(std::getenv("SDL_VIDEODRIVER"))) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, Named(x11) && Named(wayland) ? "x11,wayland" : Named(x11) ? "x11" : "wayland");
     }
-    std::string displays = Named(x11) ? Setting("DISPLAY", x11) : "";
-    if (Named(wayland)) {
-        displays += (displays.empty() ? "" : " or ") + Setting("WAYLAND_DISPLAY", wayland);
-    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *why = "no display answers at " + displays + " (SDL: " + SDL_GetError() + ")";
+        *why = "no display answers at " + DisplaysNamed() + " (SDL: " + SDL_GetError() + ")";
         SDL_Quit();
         return false;
     }
@@ -352,14 +361,15 @@ private:
             return;
         }
         if (composer == nullptr) {
-            Draw(*lastBitmap);
+            Draw(*lastBitmap, layout.Scale());
             return;
         }
         std::vector<uint16_t> held = keyboardHeld;
         if (mouseHolds) {
             held.push_back(mouseKey);
         }
-        Draw(composer->Compose(*lastBitmap, held));
+        // Composed at the window's scale from the skin's own rendering at that size.
+        Draw(composer->Compose(*lastBitmap, held), 1);
     }
 
     // Desktop full screen: the display's own mode stays, the picture is laid out on it as
@@ -382,6 +392,9 @@ private:
         int height = 0;
         SDL_GetWindowSize(window, &width, &height);
         layout = WindowLayout(picture, AreaSize{width, height}, Window::kLargestScale);
+        if (composer != nullptr) {
+            composer->SetScale(layout.Scale());
+        }
         int32_t scaledWidth = picture.width * static_cast<int32_t>(layout.Scale());
         int32_t scaledHeight = picture.height * static_cast<int32_t>(layout.Scale());
         if (scaled != nullptr && scaled->w == scaledWidth && scaled->h == scaledHeight) {
@@ -397,14 +410,14 @@ private:
         SDL_FillRect(scaled, nullptr, 0);
     }
 
-    // Nearest-neighbour by a whole factor, from the same 8-bit RGB that snapshots hold,
-    // so that the window shows exactly the snapshot's pixels, only larger.
-    void Draw(const Bitmap& bitmap)
+    // Nearest-neighbour by a whole factor (1 for the composed picture, which is at the
+    // window's scale already), from the same 8-bit RGB that snapshots hold, so that the
+    // window shows exactly the snapshot's pixels, only larger.
+    void Draw(const Bitmap& bitmap, uint32_t scale)
     {
         if (scaled == nullptr || (SDL_MUSTLOCK(scaled) && SDL_LockSurface(scaled) != 0)) {
             return;
         }
-        uint32_t scale = layout.Scale();
         uint32_t width = std::min(bitmap.Width(), static_cast<uint32_t>(scaled->w) / scale);
         uint32_t height = std::min(bitmap.Height(), static_cast<uint32_t>(scaled->h) / scale);
         rgbRow.resize(static_cast<size_t>(bitmap.Width()) * 3);
@@ -598,18 +611,25 @@ bool Window::Built() { return true; }
 
 bool Window::Available(std::string* why)
 {
-    if (!StartVideo(why)) {
-        return false;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
-    return true;
+    // Asked aside: SDL waits for ever on a display that takes the connection and never replies.
+    auto opens = [](std::string* answer) {
+        if (!StartVideo(answer)) {
+            return false;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        return true;
+    };
+    return DisplayProbe::Ask(opens, DisplaysNamed(), why);
 }
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string* error)
 {
     if (!StartVideo(error)) {
         return nullptr;
+    }
+    if (settings.displayLost && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        XConnectionWatch::Start(settings.displayLost);
     }
     std::unique_ptr<SkinComposer> composer;
     uint32_t frameWidth = settings.width;
