@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <thread>
@@ -198,6 +199,9 @@ protected:
 XServer* WindowTest::server = nullptr;
 std::string WindowTest::whyNoServer;
 
+// Where the pause overlay's band begins in a screen this high: its last eighth.
+uint32_t PauseBandTop(uint32_t screenHeight) { return screenHeight - screenHeight / 8; }
+
 uint64_t LatestShot(const std::string& folder)
 {
     uint64_t latest = 0;
@@ -245,6 +249,9 @@ TEST_F(WindowTest, ShowsTheHeadlessSnapshotScaledOnTheScreen)
     ASSERT_GE(static_cast<int>(screen.height), geometry.y + geometry.height);
     size_t different = 0;
     for (uint32_t y = 0; y < snapshot.height * kScale; ++y) {
+        if (y >= PauseBandTop(snapshot.height) * kScale) {
+            break;  // the pause overlay's band
+        }
         for (uint32_t x = 0; x < snapshot.width * kScale; ++x) {
             different += screen.At(geometry.x + x, geometry.y + y) == snapshot.At(x / kScale, y / kScale) ? 0 : 1;
         }
@@ -457,6 +464,9 @@ TEST_F(WindowTest, ShowsTheHeadlessFrameInTheSkinDrawnAtTheWindowsScale)
             int32_t sx = static_cast<int32_t>(x / kScale) - skin.screen.x;
             int32_t sy = static_cast<int32_t>(y / kScale) - skin.screen.y;
             bool inScreen = sx >= 0 && sy >= 0 && sx < skin.screen.width && sy < skin.screen.height;
+            if (inScreen && static_cast<uint32_t>(sy) >= PauseBandTop(static_cast<uint32_t>(skin.screen.height))) {
+                continue;  // the pause overlay's band
+            }
             Rgb shown = screen.At(geometry.x + x, geometry.y + y);
             different += shown == (inScreen ? picture.At(x / kScale, y / kScale) : twice.At(x, y)) ? 0 : 1;
             unlikeDoubled += shown == picture.At(x / kScale, y / kScale) ? 0 : 1;
@@ -686,6 +696,87 @@ TEST_F(WindowHeldKeyTest, AKeyHeldOnTheKeyboardIsLitOnTheKeypadUntilReleased)
         AwaitLit(*key, false);
     }
     ExpectOnePressAndReleaseOf({"0xE025", "0xE02D", "0xE02C"});
+}
+
+// Pixels of the picture's box in the grab that have the highlight's colour (the overlays'
+// emphasised text) or are darker than the darkest skin (the overlays' backdrop dims).
+struct Overlaid {
+    size_t emphasised = 0;
+    size_t dimmedKeys = 0;  // of the keypad's key middles
+};
+
+Overlaid LookAt(const RgbImage& grab, const Geometry& geometry, const Skin& skin, SkinRect box)
+{
+    Overlaid seen;
+    Rgb emphasis{SkinComposer::kHighlight[0], SkinComposer::kHighlight[1], SkinComposer::kHighlight[2]};
+    for (int32_t y = box.y; y < box.y + box.height; ++y) {
+        for (int32_t x = box.x; x < box.x + box.width; ++x) {
+            seen.emphasised += grab.At(static_cast<uint32_t>(geometry.x + x), static_cast<uint32_t>(geometry.y + y)) ==
+                                       emphasis
+                                   ? 1
+                                   : 0;
+        }
+    }
+    // Inside each key of the keypad, left of its label: light unless dimmed.
+    for (const KeyRegion& key : skin.keys) {
+        if (key.Radius() == 0) {
+            continue;
+        }
+        SkinRect bounds = key.Bounds();
+        Rgb inside = grab.At(static_cast<uint32_t>(geometry.x + bounds.x + key.Radius()),
+                             static_cast<uint32_t>(geometry.y + bounds.y + bounds.height / 2));
+        seen.dimmedKeys += inside.red + inside.green + inside.blue < 3 * 128 ? 1 : 0;
+    }
+    return seen;
+}
+
+TEST_F(WindowTest, PauseAndHelpAreSaidOverThePicture)
+{
+    Skin skin = ReadSkin("candybar240");
+    TempFolder folder;
+    WindowedHandset handset(server->display, folder.Path(),
+                            {"--skin", "candybar240", "--scale", "1", "--keys", "30:suspend"});
+    std::string window = FindWindow(handset);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
+    Geometry geometry = GeometryOf(window);
+    SkinRect whole{0, 0, static_cast<int32_t>(skin.width), static_cast<int32_t>(skin.height)};
+    auto look = [&](SkinRect box) {
+        RgbImage grab;
+        EXPECT_EQ(X({"import", "-window", "root", "png24:" + folder.File("screen.png")}).exitCode, 0);
+        EXPECT_TRUE(ReadPng(folder.File("screen.png"), &grab));
+        return LookAt(grab, geometry, skin, box);
+    };
+    // Waits for what the window shows to hold, at most kPatience.
+    auto await = [&](SkinRect box, const std::function<bool(const Overlaid&)>& holds) {
+        auto until = steady_clock::now() + kPatience;
+        Overlaid seen = look(box);
+        while (!holds(seen) && steady_clock::now() < until) {
+            std::this_thread::sleep_for(milliseconds(100));
+            seen = look(box);
+        }
+        return seen;
+    };
+    // Paused: "Paused — p to resume" over the screen, the keypad as it is.
+    Overlaid paused = await(skin.screen, [](const Overlaid& seen) { return seen.emphasised > 30; });
+    EXPECT_GT(paused.emphasised, 30u) << "no pause overlay in the screen";
+    EXPECT_EQ(paused.dimmedKeys, 0u);
+    // h: the controls over the whole picture, dimming the keypad behind them.
+    ASSERT_EQ(X({"xdotool", "key", "h"}).exitCode, 0);
+    Overlaid help = await(whole, [&](const Overlaid& seen) { return seen.dimmedKeys == 12; });
+    EXPECT_EQ(help.dimmedKeys, 12u) << "the keypad is not behind the help";
+    EXPECT_GT(help.emphasised, 3 * paused.emphasised) << "the help names no keys";
+    // F1 hides it again, and p resumes: nothing over the picture.
+    ASSERT_EQ(X({"xdotool", "key", "F1"}).exitCode, 0);
+    ASSERT_EQ(X({"xdotool", "key", "p"}).exitCode, 0);
+    ASSERT_TRUE(AwaitSuspended(window, false)) << handset.Err();
+    Overlaid running = await(skin.screen, [](const Overlaid& seen) { return seen.emphasised == 0 && seen.dimmedKeys == 0; });
+    EXPECT_EQ(running.emphasised, 0u);
+    EXPECT_EQ(running.dimmedKeys, 0u);
+    ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
+    HandsetResult run = handset.Finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(Contains(run.err, "shows no help")) << run.err;
 }
 
 // The X server going away under a window session: the run ends through the handset's own
