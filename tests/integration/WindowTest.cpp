@@ -734,8 +734,8 @@ TEST_F(WindowTest, PauseAndHelpAreSaidOverThePicture)
 {
     Skin skin = ReadSkin("candybar240");
     TempFolder folder;
-    WindowedHandset handset(server->display, folder.Path(),
-                            {"--skin", "candybar240", "--scale", "1", "--keys", "30:suspend"});
+    ChildProcess handset(WindowedHandset(server->display, folder.Path(),
+                            {"--skin", "candybar240", "--scale", "1", "--keys", "30:suspend"}));
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
@@ -774,7 +774,7 @@ TEST_F(WindowTest, PauseAndHelpAreSaidOverThePicture)
     EXPECT_EQ(running.emphasised, 0u);
     EXPECT_EQ(running.dimmedKeys, 0u);
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(Contains(run.err, "shows no help")) << run.err;
 }
