@@ -49,6 +49,9 @@ public:
     void LoopEnded();
 
     uint64_t Frames() const { return frames; }
+    // The GL calls of the last frame presented, when they are counted (--stats).
+    bool CountsGlCalls() const { return detailed; }
+    uint64_t LastFrameGlCalls() const { return lastFrameGlCalls; }
     uint64_t Batches() const { return batches; }
 
     struct Totals {
@@ -82,6 +85,7 @@ private:
 
     bool detailed;
     uint64_t frames = 0;
+    uint64_t lastFrameGlCalls = 0;
     uint64_t framesAtLastReturn = 0;
     uint64_t batches = 0;
 
