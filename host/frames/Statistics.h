@@ -48,11 +48,9 @@ public:
     void LoopStarted();
     void LoopEnded();
 
-    uint64_t Frames() const { return frames; }
     // The GL calls of the last frame presented, when they are counted (--stats).
     bool CountsGlCalls() const { return detailed; }
     uint64_t LastFrameGlCalls() const { return lastFrameGlCalls; }
-    uint64_t Batches() const { return batches; }
 
     struct Totals {
         uint64_t virtualMs;
