@@ -175,7 +175,8 @@ Module.demo3dPage = (function () {
       var b = bounds(k);
       kx = Math.min(kx, b.x); ky = Math.min(ky, b.y); kr = Math.max(kr, b.x + b.w); kb = Math.max(kb, b.y + b.h);
     });
-    var keypad = {x: Math.max(0, kx - margin), y: Math.max(0, ky - margin)};
+    // The keypad's piece starts below the screen's, so that no edge of the bezel comes with it.
+    var keypad = {x: Math.max(0, kx - margin), y: Math.max(0, ky - margin, screenPiece.y + screenPiece.h)};
     keypad.w = Math.min(skin.width, kr + margin) - keypad.x;
     keypad.h = Math.min(skin.height, kb + margin) - keypad.y;
     return {whole: {x: 0, y: 0, w: skin.width, h: skin.height}, screen: screenPiece, keypad: keypad};
