@@ -12,24 +12,22 @@ clearing and drawing, so the first draws of a measured frame may set uniforms th
 frame before would have set). "cycle" runs the page unchanged, frames as fast as they
 come on the virtual clock, and times Chromium from start to exit. The folders take turns.
 """
-import http.server
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+# The page test's way of serving a page and running Chromium.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+from web_test import CHROMIUM_FLAGS, serve  # noqa: E402
 
 SEED = 7
 CYCLE_FRAMES = 9585
 # A frame of each scene at rest (the same frames as the page test compares).
 SCENE_FRAMES = {300: "flag", 2550: "cubes", 4650: "ship", 6800: "spheres", 8900: "ropes"}
-FLAGS = ["--headless", "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-gpu",
-         "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update",
-         "--disable-sync"]
-
 COUNTER = """<script>
 (function () {
   var wanted = {%s};
@@ -61,20 +59,8 @@ COUNTER = """<script>
 """
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(folder):
-    handler = lambda *a, **k: QuietHandler(*a, directory=folder, **k)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
 def run(site, fragment, work):
-    flags = list(FLAGS)
+    flags = list(CHROMIUM_FLAGS)
     if os.geteuid() == 0:
         flags.append("--no-sandbox")
     server = serve(site)
