@@ -18,6 +18,7 @@ const Control kControls[] = {
     {"p", "", "pause or resume (losing focus, or hiding the page, pauses too)", true},
     {"Esc, closing the window", "", "stop the applet as the platform would", true},
     {"F12", "", "screenshot: a PNG of the screen in the current folder (window)", false},
+    {"F11, Alt+Enter", "", "full screen on or off (window)", false},
     {"h, F1", "", "show or hide this list", true},
 };
 

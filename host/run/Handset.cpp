@@ -486,7 +486,7 @@ bool Handset::PreparePresenters()
     }
     if (options.windowed) {
         std::string error;
-        window = Window::Open(WindowSettings{options.width, options.height, options.scale, options.fps,
+        window = Window::Open(WindowSettings{options.width, options.height, options.scaleGiven ? options.scale : 0, options.fps,
                                              options.skinned ? &options.skin : nullptr},
                               &error);
         if (window == nullptr) {

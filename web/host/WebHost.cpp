@@ -176,6 +176,9 @@ bool WebHost::TakePageEvents()
                 break;
             case KeyboardCommand::Kind::None:
             case KeyboardCommand::Kind::Screenshot:  // the browser takes those
+            case KeyboardCommand::Kind::ToggleFullScreen:
+            case KeyboardCommand::Kind::ToggleHelp:  // the handset's window's own panels
+            case KeyboardCommand::Kind::ToggleHeapPanel:
                 continue;
             }
             break;
