@@ -4,6 +4,8 @@ page side by side (each a folder as scripts/build-web.sh leaves it), in headless
 
     scripts/measure_webgl.py calls PAGE_FOLDER...   # WebGL calls in a frame of each scene
     scripts/measure_webgl.py cycle PAGE_FOLDER...   # wall time of a whole cycle, every frame drawn
+    scripts/measure_webgl.py undrawn PAGE_FOLDER... # the same with nothing cleared or drawn
+    FRAMES=N scripts/measure_webgl.py cycle ...     # the first N frames only
 
 "calls" serves a copy of the page with a script put before the page's own that counts every
 call on WebGL2RenderingContext between two presentations (blitFramebuffer to the canvas),
@@ -96,9 +98,13 @@ def main():
                     print("  frame %s (%s): %s calls  %s" % (line[0], SCENE_FRAMES[int(line[0])], line[1],
                                                              " ".join(line[2].split(",")[:12])))
             else:
-                fragment = "seed=%d&frames=%d&clock=virtual&pace=0&view=screen" % (SEED, CYCLE_FRAMES)
+                frames = int(os.environ.get("FRAMES", CYCLE_FRAMES))
+                fragment = "seed=%d&frames=%d&clock=virtual&pace=0&view=screen" % (SEED, frames)
+                if mode == "undrawn":
+                    # Every frame but the last runs every GL call but clearing and drawing.
+                    fragment += "&draw=shots&shots=%d" % frames
                 elapsed, title, _ = run(site, fragment, work)
-                print("%s: %s: %.1f s, %.2f ms a frame" % (folder, title, elapsed, 1000 * elapsed / CYCLE_FRAMES))
+                print("%s: %s: %.1f s, %.2f ms a frame" % (folder, title, elapsed, 1000 * elapsed / frames))
             sys.stdout.flush()
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -268,6 +268,9 @@ void CopyDestination(Es1Context& c)
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(c.activeTexture));
 }
 
+// Indexed draws of at most this many indices are drawn as arrays.
+constexpr size_t kOrderedIndices = 64;
+
 bool IsPrimitive(GLenum mode)
 {
     return mode <= GL_TRIANGLE_FAN;  // GL_POINTS (0) .. GL_TRIANGLE_FAN (6)
@@ -281,7 +284,8 @@ bool DrawsNothing(const Es1Context& c)
 
 // Streams vertices first .. first + count - 1 and prepares the program; false when
 // nothing is to be drawn.
-bool Prepare(Es1Context& c, GLenum mode, size_t first, size_t count)
+bool Prepare(Es1Context& c, GLenum mode, size_t first, size_t count, const uint16_t* order = nullptr,
+             size_t orderCount = 0)
 {
     if (c.keyDirty) {
         c.key = KeyOf(c);
@@ -308,7 +312,7 @@ bool Prepare(Es1Context& c, GLenum mode, size_t first, size_t count)
             sources.kinds[es1::kTexCoordAttribute0 + unit] = es1::ArrayKind::TexCoord;
         }
     }
-    if (!c.stream.StreamVertices(sources, first, count)) {
+    if (!c.stream.StreamVertices(sources, first, count, order, orderCount)) {
         c.SetError(GL_OUT_OF_MEMORY);
         return false;
     }
@@ -396,7 +400,14 @@ void es1_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* ind
     for (size_t position = 0; position < total; ++position) {
         rebased[position] = static_cast<uint16_t>(indexAt(position) - lowest);
     }
-    if (!Prepare(*c, mode, lowest, static_cast<size_t>(highest - lowest) + 1)) return;
+    const size_t range = static_cast<size_t>(highest - lowest) + 1;
+    // A short draw's vertices go in index order, which spares WebGL an index buffer.
+    if (total <= kOrderedIndices) {
+        if (!Prepare(*c, mode, lowest, range, rebased.data(), total)) return;
+        glDrawArrays(mode, 0, count);
+        return;
+    }
+    if (!Prepare(*c, mode, lowest, range)) return;
     c->stream.StreamIndices(rebased.data(), total);
     glDrawElements(mode, count, GL_UNSIGNED_SHORT, nullptr);
 }

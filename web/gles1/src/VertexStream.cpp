@@ -111,6 +111,7 @@ bool VertexStream::Initialise()
     glGenBuffers(1, &vertexBuffer);
     glGenBuffers(1, &indexBuffer);
     staging.reserve(4096);
+    ordered.reserve(1024);
     indices.reserve(1024);
     return vertexBuffer != 0 && indexBuffer != 0;
 }
@@ -149,7 +150,8 @@ void VertexStream::SetConstant(unsigned location, const Vec4& value)
     constantKnown[location] = true;
 }
 
-bool VertexStream::StreamVertices(const StreamSources& sources, size_t first, size_t count)
+bool VertexStream::StreamVertices(const StreamSources& sources, size_t first, size_t count, const uint16_t* order,
+                                  size_t orderCount)
 {
     if (count > kMaxVertices) {
         return false;
@@ -173,7 +175,16 @@ bool VertexStream::StreamVertices(const StreamSources& sources, size_t first, si
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging.size() * sizeof(float)), staging.data(),
+    const std::vector<float>* upload = &staging;
+    if (order != nullptr) {
+        ordered.resize(floatsPerVertex * orderCount);
+        for (size_t vertex = 0; vertex < orderCount; ++vertex) {
+            std::memcpy(ordered.data() + vertex * floatsPerVertex, staging.data() + order[vertex] * floatsPerVertex,
+                        floatsPerVertex * sizeof(float));
+        }
+        upload = &ordered;
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload->size() * sizeof(float)), upload->data(),
                  GL_STREAM_DRAW);
     const GLsizei stride = static_cast<GLsizei>(floatsPerVertex * sizeof(float));
     offset = 0;

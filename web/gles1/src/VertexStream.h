@@ -43,7 +43,10 @@ public:
 
     // Converts vertices first .. first + count - 1 of the sources, uploads them and points
     // the attributes of the streamed arrays at them. False when the count is too large.
-    bool StreamVertices(const StreamSources& sources, size_t first, size_t count);
+    // With order, the vertices go to WebGL in that order instead (order[i] less first),
+    // as many as orderCount: a short indexed draw then needs no index buffer.
+    bool StreamVertices(const StreamSources& sources, size_t first, size_t count, const uint16_t* order = nullptr,
+                        size_t orderCount = 0);
     // Uploads indices, less the lowest, as 16-bit values; the caller streams the range.
     void StreamIndices(const uint16_t* rebased, size_t count);
     std::vector<uint16_t>& IndexScratch() { return indices; }
@@ -54,6 +57,7 @@ private:
     void SetArrayEnabled(unsigned location, bool enabled);
 
     std::vector<float> staging;
+    std::vector<float> ordered;
     std::vector<uint16_t> indices;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
