@@ -113,6 +113,12 @@ EGLContext EGLAPIENTRY eglCreateContext(EGLDisplay display, EGLConfig config, EG
     return EglAdapter::Active().CreateContext(display, config, share, attributes);
 }
 
+EGLBoolean EGLAPIENTRY eglDestroyContext(EGLDisplay display, EGLContext context)
+{
+    ThreadMark::InsideHost handset;
+    return EglAdapter::Active().DestroyContext(display, context);
+}
+
 EGLBoolean EGLAPIENTRY eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context)
 {
     ThreadMark::InsideHost handset;
@@ -215,9 +221,11 @@ EGLBoolean EglAdapter::Terminate(EGLDisplay display)
     if (!::eglTerminate(display)) {
         return EGL_FALSE;
     }
-    // Terminating invalidates every surface of the display; the bitmaps are free again.
+    // Terminating invalidates every surface and context of the display; the bitmaps are
+    // free again.
     if (display == mesaDisplay) {
         DropSurfaces();
+        contexts.clear();
     }
     return EGL_TRUE;
 }
@@ -376,8 +384,22 @@ EGLContext EglAdapter::CreateContext(EGLDisplay display, EGLConfig config, EGLCo
     EGLContext context = ::eglCreateContext(display, config, share, attributes);
     if (context == EGL_NO_CONTEXT) {
         NoteMesaFailure("Mesa could not create an OpenGL ES context");
+    } else if (display == mesaDisplay) {
+        contexts.insert(context);
     }
     return context;
+}
+
+EGLBoolean EglAdapter::DestroyContext(EGLDisplay display, EGLContext context)
+{
+    pendingError = EGL_SUCCESS;
+    if (!::eglDestroyContext(display, context)) {
+        return EGL_FALSE;
+    }
+    if (display == mesaDisplay) {
+        contexts.erase(context);
+    }
+    return EGL_TRUE;
 }
 
 EGLBoolean EglAdapter::MakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context)
@@ -526,6 +548,7 @@ void EglAdapter::Shutdown()
         mesaDisplay = EGL_NO_DISPLAY;
     }
     DropSurfaces();
+    contexts.clear();
     ::eglReleaseThread();
 }
 

@@ -30,9 +30,8 @@ namespace {
 
 constexpr char kTitle[] = "demo3d";
 constexpr auto kTitleEvery = std::chrono::milliseconds(500);
-// Around the picture when the window is larger than it: a dark grey that neither the
-// skin's light keys nor a black screen blend into.
-constexpr uint8_t kBackground[3] = {0x1C, 0x1E, 0x22};
+// Around the picture when the window is larger than it: the colour behind the skin.
+constexpr const uint8_t* kBackground = SkinComposer::kBackground;
 // How long a window manager may take to put its frame around a new window.
 constexpr auto kFramePatience = std::chrono::milliseconds(400);
 
@@ -352,14 +351,15 @@ private:
             return;
         }
         if (composer == nullptr) {
-            Draw(*lastBitmap);
+            Draw(*lastBitmap, layout.Scale());
             return;
         }
         std::vector<uint16_t> held = keyboardHeld;
         if (mouseHolds) {
             held.push_back(mouseKey);
         }
-        Draw(composer->Compose(*lastBitmap, held));
+        // Composed at the window's scale from the skin's own rendering at that size.
+        Draw(composer->Compose(*lastBitmap, held), 1);
     }
 
     // Desktop full screen: the display's own mode stays, the picture is laid out on it as
@@ -382,6 +382,9 @@ private:
         int height = 0;
         SDL_GetWindowSize(window, &width, &height);
         layout = WindowLayout(picture, AreaSize{width, height}, Window::kLargestScale);
+        if (composer != nullptr) {
+            composer->SetScale(layout.Scale());
+        }
         int32_t scaledWidth = picture.width * static_cast<int32_t>(layout.Scale());
         int32_t scaledHeight = picture.height * static_cast<int32_t>(layout.Scale());
         if (scaled != nullptr && scaled->w == scaledWidth && scaled->h == scaledHeight) {
@@ -397,14 +400,14 @@ private:
         SDL_FillRect(scaled, nullptr, 0);
     }
 
-    // Nearest-neighbour by a whole factor, from the same 8-bit RGB that snapshots hold,
-    // so that the window shows exactly the snapshot's pixels, only larger.
-    void Draw(const Bitmap& bitmap)
+    // Nearest-neighbour by a whole factor (1 for the composed picture, which is at the
+    // window's scale already), from the same 8-bit RGB that snapshots hold, so that the
+    // window shows exactly the snapshot's pixels, only larger.
+    void Draw(const Bitmap& bitmap, uint32_t scale)
     {
         if (scaled == nullptr || (SDL_MUSTLOCK(scaled) && SDL_LockSurface(scaled) != 0)) {
             return;
         }
-        uint32_t scale = layout.Scale();
         uint32_t width = std::min(bitmap.Width(), static_cast<uint32_t>(scaled->w) / scale);
         uint32_t height = std::min(bitmap.Height(), static_cast<uint32_t>(scaled->h) / scale);
         rgbRow.resize(static_cast<size_t>(bitmap.Width()) * 3);

@@ -459,11 +459,18 @@ Skin ReadSkin(const std::string& name)
     return skin;
 }
 
-Rgb AsShown(uint16_t pixel)
+// The handset's picture as the window composes it at this scale with these keys held
+// (the screen black).
+RgbImage Composed(const Skin& skin, uint32_t scale, const std::vector<uint16_t>& held)
 {
-    uint8_t rgb[3];
-    Bitmap::Rgb565ToRgb8(&pixel, rgb, 1);
-    return Rgb{rgb[0], rgb[1], rgb[2]};
+    ObjectCensus census;
+    FailureInjection failures;
+    Bitmap* frame = census.Make<Bitmap>(failures, skin.deviceWidth, skin.deviceHeight);
+    SkinComposer composer(skin, skin.deviceWidth, skin.deviceHeight, scale);
+    const Bitmap& picture = composer.Compose(*frame, held);
+    RgbImage image{picture.Width(), picture.Height(), picture.Rgb8()};
+    frame->Release();
+    return image;
 }
 
 // The middle of a key's region, in the picture.
@@ -496,7 +503,7 @@ uint64_t FrameOf(const std::string& log, const std::string& what)
     return std::stoull(found[1]);
 }
 
-TEST_F(WindowTest, ShowsTheHeadlessSkinnedPictureOfTheSameFrameScaled)
+TEST_F(WindowTest, ShowsTheHeadlessFrameInTheSkinDrawnAtTheWindowsScale)
 {
     constexpr uint64_t kFrame = 90;
     constexpr int kScale = 2;
@@ -532,13 +539,23 @@ TEST_F(WindowTest, ShowsTheHeadlessSkinnedPictureOfTheSameFrameScaled)
     ASSERT_TRUE(ReadPng(folder.File("screen.png"), &screen));
     ASSERT_GE(static_cast<int>(screen.width), geometry.x + geometry.width);
     ASSERT_GE(static_cast<int>(screen.height), geometry.y + geometry.height);
+    // The device's screen: the headless picture's, each pixel a block. The skin around
+    // it: its own rendering at twice the size, not the headless picture's pixels doubled.
+    RgbImage twice = Composed(skin, kScale, {});
     size_t different = 0;
+    size_t unlikeDoubled = 0;
     for (uint32_t y = 0; y < picture.height * kScale; ++y) {
         for (uint32_t x = 0; x < picture.width * kScale; ++x) {
-            different += screen.At(geometry.x + x, geometry.y + y) == picture.At(x / kScale, y / kScale) ? 0 : 1;
+            int32_t sx = static_cast<int32_t>(x / kScale) - skin.screen.x;
+            int32_t sy = static_cast<int32_t>(y / kScale) - skin.screen.y;
+            bool inScreen = sx >= 0 && sy >= 0 && sx < skin.screen.width && sy < skin.screen.height;
+            Rgb shown = screen.At(geometry.x + x, geometry.y + y);
+            different += shown == (inScreen ? picture.At(x / kScale, y / kScale) : twice.At(x, y)) ? 0 : 1;
+            unlikeDoubled += shown == picture.At(x / kScale, y / kScale) ? 0 : 1;
         }
     }
-    EXPECT_EQ(different, 0u) << "pixels of the window that differ from the headless picture";
+    EXPECT_EQ(different, 0u) << "pixels of the window that differ from the headless frame in the skin at 2x";
+    EXPECT_GT(unlikeDoubled, 1000u) << "the window shows the skin pixel-doubled";
 }
 
 TEST_F(WindowTest, AClickOnTheStarKeySwitchesTheSceneAtOnce)
@@ -600,8 +617,9 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePoint
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     Geometry geometry = GeometryOf(window);
-    // Pixels of the key's box unlike the key drawn lit (or not): its region lit, the rest
-    // of the box as the skin has it.
+    // Pixels of the key's box unlike the key drawn lit (or not), as the composer draws it:
+    // lit in its own shape, the rest of the box as the skin has it.
+    RgbImage unlit = Composed(skin, 1, {});
     auto unlike = [&](const KeyRegion* key, bool lit) {
         SkinRect bounds = key->Bounds();
         RgbImage screen;
@@ -609,16 +627,18 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePoint
             !ReadPng(folder.File("screen.png"), &screen)) {
             return size_t{1};
         }
+        RgbImage expected = lit ? Composed(skin, 1, {key->Code()}) : unlit;
         size_t different = 0;
-        for (int32_t y = bounds.y; y < bounds.y + bounds.height; ++y) {
-            for (int32_t x = bounds.x; x < bounds.x + bounds.width; ++x) {
-                uint16_t pixel = skin.pixels[static_cast<size_t>(y) * skin.width + static_cast<size_t>(x)];
-                uint16_t expected = lit && key->Contains(x, y) ? SkinComposer::Highlight(pixel) : pixel;
-                Rgb shown = screen.At(static_cast<uint32_t>(geometry.x + x), static_cast<uint32_t>(geometry.y + y));
-                different += shown == AsShown(expected) ? 0 : 1;
+        size_t litPixels = 0;
+        for (uint32_t y = static_cast<uint32_t>(bounds.y); y < static_cast<uint32_t>(bounds.y + bounds.height); ++y) {
+            for (uint32_t x = static_cast<uint32_t>(bounds.x); x < static_cast<uint32_t>(bounds.x + bounds.width); ++x) {
+                Rgb shown = screen.At(static_cast<uint32_t>(geometry.x) + x, static_cast<uint32_t>(geometry.y) + y);
+                different += shown == expected.At(x, y) ? 0 : 1;
+                litPixels += expected.At(x, y) == unlit.At(x, y) ? 0 : 1;
             }
         }
-        return different;
+        // A lit key that looks unlit would pass for one.
+        return different + (lit && litPixels == 0 ? 1 : 0);
     };
     auto awaitLit = [&](bool lit, const KeyRegion* key) {
         auto until = steady_clock::now() + kPatience;
@@ -822,11 +842,14 @@ protected:
         return screen.X({"xdotool", "getwindowname", window}).out;
     }
 
-    // Pixels of the skin's keypad, as the layout puts it in the window, unlike the skin's
-    // picture; waited for, since the window draws its new size on its next turn.
+    // Pixels of the skin's keypad, as the layout puts it in the window, unlike the picture
+    // composed at the layout's scale; waited for, since the window draws its new size on
+    // its next turn.
     size_t KeypadUnlike(ManagedScreen& screen, const std::string& window, const Skin& skin, const WindowLayout& layout,
                         const std::string& grab)
     {
+        RgbImage expected = Composed(skin, layout.Scale(), {});
+        uint32_t scale = layout.Scale();
         size_t different = 1;
         auto until = steady_clock::now() + kPatience;
         while (different != 0 && steady_clock::now() < until) {
@@ -836,22 +859,16 @@ protected:
                 continue;
             }
             different = 0;
-            uint32_t scale = layout.Scale();
-            int32_t top = skin.screen.y + skin.screen.height + 4;
-            for (int32_t y = top; y < static_cast<int32_t>(skin.height) - 2; y += 3) {
-                for (int32_t x = 2; x < static_cast<int32_t>(skin.width) - 2; x += 3) {
-                    Rgb expected = AsShown(skin.pixels[static_cast<size_t>(y) * skin.width + static_cast<size_t>(x)]);
-                    for (uint32_t dy = 0; dy < scale; ++dy) {
-                        for (uint32_t dx = 0; dx < scale; ++dx) {
-                            int64_t sx = geometry.x + layout.Left() + int64_t{x} * scale + dx;
-                            int64_t sy = geometry.y + layout.Top() + int64_t{y} * scale + dy;
-                            bool inside = sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height;
-                            different += inside && shot.At(static_cast<uint32_t>(sx), static_cast<uint32_t>(sy)) ==
-                                                       expected
-                                             ? 0
-                                             : 1;
-                        }
-                    }
+            uint32_t top = static_cast<uint32_t>(skin.screen.y + skin.screen.height + 4) * scale;
+            for (uint32_t y = top; y < expected.height; y += 2) {
+                for (uint32_t x = 0; x < expected.width; x += 2) {
+                    int64_t sx = int64_t{geometry.x} + layout.Left() + x;
+                    int64_t sy = int64_t{geometry.y} + layout.Top() + y;
+                    bool inside = sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height;
+                    different += inside && shot.At(static_cast<uint32_t>(sx), static_cast<uint32_t>(sy)) ==
+                                               expected.At(x, y)
+                                     ? 0
+                                     : 1;
                 }
             }
             if (different != 0) {

@@ -1,22 +1,17 @@
 #include "WebHost.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "Display.h"
 #include "Es1OnWebGl.h"
-#include "GlInterface.h"
+#include "Display.h"
+#include "InterfaceObject.h"
 #include "Shell.h"
-#include "StallWatch.h"
 
 extern "C" int AEEMod_Load(PlatformShell* shell, const PlatformHelpers* helpers, PlatformModule** module);
 
 namespace {
-
-RandomSource MakeRandom(const WebOptions& options)
-{
-    return options.seeded ? RandomSource(options.seed) : RandomSource();
-}
 
 #define DEMO3D_ES1_ENTRY(ret, name, params, args) &es1_##name,
 const PlatformGlTable kEs1Table = {FacetAddRef<PlatformGl>, FacetRelease<PlatformGl>, FacetQueryNothing<PlatformGl>,
@@ -55,56 +50,50 @@ PlatformGlTable MakeGatedTable()
 }
 const PlatformGlTable kGatedTable = MakeGatedTable();
 
+AppletSession::Settings SessionSettings(WebOptions& options)
+{
+    AppletSession::Settings settings;
+    settings.name = "demo3d";
+    settings.out = stderr;
+    settings.clock = options.clock;
+    settings.frameMs = WebOptions::kFrameMs;
+    settings.seeded = options.seeded;
+    settings.seed = options.seed;
+    settings.width = WebHost::kWidth;
+    settings.height = WebHost::kHeight;
+    settings.fileRoot = WebHost::kModuleFolder;
+    settings.glTable = options.drawShotsOnly ? &kGatedTable : &kEs1Table;
+    settings.eglTable = &WebEgl::table;
+    settings.keys = std::move(options.keys);
+    return settings;
+}
+
 }  // namespace
 
 WebHost::WebHost(WebOptions options_)
     : options(std::move(options_)),
-      clock(options.clock, WebOptions::kFrameMs),
-      heap(failures),
-      random(MakeRandom(options)),
-      helpers(heap, random, clock),
-      egl(census, [this] { FramePresented(); }),
-      deviceBitmap(census.Make<Bitmap>(failures, kWidth, kHeight)),
-      shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, kModuleFolder,
-                                          options.drawShotsOnly ? &kGatedTable : &kEs1Table, &WebEgl::table}))
+      session(SessionSettings(options), *this),
+      egl(session.Census(), [this] { FramePresented(); })
 {
     drawing = !options.drawShotsOnly || options.shots.count(1) > 0;
+    // The page must not block: a wait for a timer lets the browser turn, and ends early
+    // when the page hears something, which the loop then takes first.
+    session.TheClock().SetWait([this](uint64_t ms) { WaitForTimer(ms); });
 }
 
 WebHost::~WebHost() = default;
 
-bool WebHost::SendEvent(uint16_t event, uint16_t wordParam)
+void WebHost::WaitForTimer(uint64_t ms)
 {
-    return applet->table->HandleEvent(applet, event, wordParam, 0) != 0;
-}
-
-bool WebHost::Start()
-{
-    int result = AEEMod_Load(shell->Face(), helpers.Table(), &module);
-    if (result != PLATFORM_SUCCESS || module == nullptr) {
-        module = nullptr;
-        std::fprintf(stderr, "demo3d: the module did not load (%d)\n", result);
-        return false;
-    }
-    void* object = nullptr;
-    result = module->table->CreateInstance(module, shell->Face(), PLATFORM_CLASS_DEMO3D_APPLET, &object);
-    if (result != PLATFORM_SUCCESS || object == nullptr) {
-        std::fprintf(stderr, "demo3d: the applet could not be created (%d)\n", result);
-        return false;
-    }
-    applet = static_cast<PlatformApplet*>(object);
-    if (!SendEvent(PLATFORM_EVENT_APP_START)) {
-        std::fprintf(stderr, "demo3d: the applet did not start: %s\n",
-                     failures.AnyFailure() ? failures.FirstFailure().c_str() : "it refused the start event");
-        return false;
-    }
-    return true;
+    Page::WaitForMs(static_cast<uint32_t>(std::min<uint64_t>(ms, UINT32_MAX)));
+    turnStartedMs = Page::NowMs();
+    turnStartedFrame = session.Presented();
 }
 
 void WebHost::FramePresented()
 {
-    ++presented;
-    clock.FramePresented();
+    session.FramePresented();
+    const uint64_t presented = session.Presented();
     if (options.shots.count(presented) > 0) {
         std::vector<uint8_t> rgba;
         uint32_t width = 0;
@@ -137,22 +126,20 @@ void WebHost::FramePresented()
     }
 }
 
-void WebHost::Deliver(const KeyScript::Step& step)
+void WebHost::StepDelivering(const KeyScript::Step& step, bool scripted)
 {
+    (void)scripted;
     if (step.action == KeyScript::Action::Suspend || step.action == KeyScript::Action::Resume) {
         // In the handset's key-script words, so that a run can be replayed there.
-        std::printf("demo3d: frame %llu: %s\n", static_cast<unsigned long long>(presented),
+        std::printf("demo3d: frame %llu: %s\n", static_cast<unsigned long long>(session.Presented()),
                     step.action == KeyScript::Action::Suspend ? "suspend" : "resume");
         std::fflush(stdout);
     }
-    KeyScript::Event events[2];
-    for (size_t i = 0, count = KeyScript::EventsOf(step, events); i < count; ++i) {
-        SendEvent(events[i].event, events[i].wordParam);
-    }
 }
 
-bool WebHost::TakePageEvents()
+bool WebHost::TakeInput()
 {
+    WindowControl& control = session.Control();
     PageEvent event;
     while (Page::TakeEvent(&event)) {
         UserEvent user{UserEvent::Kind::Stop};
@@ -200,8 +187,8 @@ bool WebHost::TakePageEvents()
             user = UserEvent{UserEvent::Kind::Stop};
             break;
         }
-        for (const KeyScript::Step& step : control.Handle(user, presented)) {
-            Deliver(step);
+        for (const KeyScript::Step& step : control.Handle(user, session.Presented())) {
+            session.Deliver(step, false);
         }
         if (control.StopAsked()) {
             stopAsked = true;
@@ -211,108 +198,78 @@ bool WebHost::TakePageEvents()
     return !Page::Leaving();
 }
 
-void WebHost::PlayFrames()
+void WebHost::AppletReleased()
 {
-    TimerQueue& timers = shell->Timers();
-    StallWatch stallWatch(presented);
-    turnStartedMs = Page::NowMs();
-    turnStartedFrame = presented;
-    for (;;) {
-        if (finished || presented >= options.frames) {
-            return;
+    if (options.leftovers.count("timer") > 0) {
+        // Never fired: the queue forgets it once it is counted.
+        static PlatformCallback planted{};
+        session.TheShell().Timers().Arm(1000, &planted);
+    }
+    if (options.leftovers.count("block") > 0) {
+        Heap& heap = session.TheHeap();
+        heap.Tag(heap.Allocate(32), "leftover", 1);
+    }
+    if (options.leftovers.count("surface") > 0) {
+        // The applet has terminated its display; a surface needs it initialised again.
+        EGLDisplay display = egl.GetDisplay(EGL_DEFAULT_DISPLAY);
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        void* window = nullptr;
+        PlatformBitmap* bitmap = session.DeviceBitmap().Face();
+        if (egl.Initialize(display, nullptr, nullptr) && egl.GetConfigs(display, &config, 1, &count) && count == 1 &&
+            bitmap->table->QueryInterface(bitmap, PLATFORM_INTERFACE_NATIVE_WINDOW, &window) == PLATFORM_SUCCESS) {
+            egl.CreateWindowSurface(display, config, reinterpret_cast<EGLNativeWindowType>(window), nullptr);
+            auto* object = static_cast<PlatformInterface*>(window);
+            object->table->Release(object);
         }
-        if (stallWatch.Stalled(presented)) {
-            std::fprintf(stderr, "demo3d: the applet fired %llu timers in a row without presenting a frame; stopping\n",
-                         static_cast<unsigned long long>(StallWatch::kTurnsWithoutFrames));
-            stalled = true;
-            return;
-        }
-        // Keys and the tab's state are taken only here, between timer callbacks.
-        while (const KeyScript::Step* step = options.keys.Take(presented)) {
-            Deliver(*step);
-        }
-        if (!TakePageEvents()) {
-            return;
-        }
-        uint64_t dueMs = 0;
-        if (timers.NextDueMs(&dueMs)) {
-            uint64_t now = clock.NowMs();
-            if (clock.Mode() == ClockMode::Real && dueMs > now) {
-                // Waiting for a timer lets the browser turn; what it brings is taken first.
-                Page::WaitForMs(static_cast<uint32_t>(dueMs - now));
-                turnStartedMs = Page::NowMs();
-                turnStartedFrame = presented;
-                continue;
-            }
-            timers.FireNext();
-            continue;
-        }
-        // Nothing is armed, so no frame can come: the script's next step, unless the
-        // person suspended the applet (the tab is hidden, or paused by hand), then
-        // whatever the page hears next.
-        if (!control.Suspended()) {
-            if (const KeyScript::Step* step = options.keys.Take(presented, true)) {
-                Deliver(*step);
-                continue;
-            }
-        }
-        if (Page::Leaving()) {
-            return;
-        }
-        Page::WaitForEvent();
     }
 }
 
-void WebHost::TearDown()
+bool WebHost::TurnBegins() { return !finished && session.Presented() < options.frames; }
+
+bool WebHost::AwaitPerson()
 {
-    if (applet != nullptr) {
-        PlatformApplet* held = applet;
-        applet = nullptr;
-        held->table->Release(held);
+    if (Page::Leaving()) {
+        return false;
     }
-    if (module != nullptr) {
-        PlatformModule* held = module;
-        module = nullptr;
-        held->table->Release(held);
-    }
-    shell->Timers().Forget();
-    egl.Shutdown();
-    shell->Release();
-    deviceBitmap->Release();
+    Page::WaitForEvent();
+    return true;
 }
 
-size_t WebHost::ReportLeftovers()
+std::string WebHost::DoneTitle(uint64_t frames, const AppletSession::Leftovers& left)
 {
-    for (const std::string& line : heap.LiveReport()) {
-        std::printf("demo3d: live platform block: %s\n", line.c_str());
+    std::string title = "done frames=" + std::to_string(frames) + " live_blocks=" + std::to_string(left.blocks);
+    const std::pair<const char*, uint64_t> others[] = {
+        {"live_objects", left.objects}, {"surfaces", left.surfaces},   {"contexts", left.contexts},
+        {"timers", left.timers},        {"misuses", left.misuses},     {"stale_uses", left.staleUses}};
+    for (const auto& other : others) {
+        if (other.second > 0) {
+            title += " " + std::string(other.first) + "=" + std::to_string(other.second);
+        }
     }
-    for (const std::string& line : census.LiveReport()) {
-        std::printf("demo3d: live interface object: %s\n", line.c_str());
-    }
-    std::printf("demo3d: stopped after %llu frames; %zu live platform blocks, %zu live interface objects\n",
-                static_cast<unsigned long long>(presented), heap.LiveBlocks(), census.LiveObjects());
-    std::fflush(stdout);
-    return heap.LiveBlocks();
+    return title;
 }
 
 int WebHost::Run()
 {
     Page::Layout(kWidth, kHeight, options.screenOnly);
-    int status = 0;
-    if (!Start()) {
-        status = 1;
-    } else {
-        PlayFrames();
-        SendEvent(PLATFORM_EVENT_APP_STOP);
-        if (stalled) {
-            status = 1;
+    turnStartedMs = Page::NowMs();
+    if (session.Start(&AEEMod_Load)) {
+        session.Play(*this);
+        // A page left early ends its run on purpose.
+        if (!Page::Leaving() && !stopAsked) {
+            session.ReportUndelivered();
         }
     }
-    TearDown();
-    size_t live = ReportLeftovers();
+    session.Finish();
+    const AppletSession::Leftovers& left = session.Left();
+    std::printf("demo3d: stopped after %llu frames; %zu live platform blocks, %zu live interface objects\n",
+                static_cast<unsigned long long>(session.Presented()), left.blocks, left.objects);
+    std::fflush(stdout);
+    int status = session.Status(false);
     if (status != 0) {
         Page::SayError("The applet did not run; the console says why.");
     }
-    Page::SetTitle("done frames=" + std::to_string(presented) + " live_blocks=" + std::to_string(live));
+    Page::SetTitle(DoneTitle(session.Presented(), left));
     return status;
 }
