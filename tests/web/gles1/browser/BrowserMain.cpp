@@ -299,8 +299,9 @@ const ApiCase kApiCases[] = {
      }},
     {"RepeatedDrawsSetOnlyWhatChanged",
      [](const TileGl& gl) {
-         // A lit, textured draw from client arrays, then the same again, and again after
-         // each change: WebGL hears of the change and the new vertices, and of nothing else.
+         // A lit, textured draw from client arrays twice, then the same again after each
+         // change: WebGL hears of one draw with the vertices of both, of the change, and of
+         // nothing else.
          Es1Context* context = es1CreateContext();
          es1MakeCurrent(context);
          static const GLbyte quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
@@ -321,6 +322,8 @@ const ApiCase kApiCases[] = {
              gl.glEnable(GL_LIGHTING);  // already on: nothing to tell WebGL
              gl.glBindTexture(GL_TEXTURE_2D, 1);
              gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+             gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+             gl.glFlush();
              return WebGlCallsSince();
          };
          draw();
@@ -331,15 +334,22 @@ const ApiCase kApiCases[] = {
          };
          const GLfixed red[] = {Fx(1), 0, 0, Fx(1)};
          const Step steps[] = {
-             {"nothing", [] {}, "bufferData,drawArrays"},
+             {"nothing", [] {}, "bufferData,drawArrays,flush"},
              {"the modelview", [&gl] { gl.glTranslatex(Fx(0.25), 0, 0); },
-              "bufferData,uniformMatrix4fv,uniformMatrix3fv,drawArrays"},
-             {"the projection", [&gl] { gl.glMatrixMode(GL_PROJECTION); gl.glOrthox(Fx(-2), Fx(2), Fx(-2), Fx(2), Fx(-1), Fx(1)); gl.glMatrixMode(GL_MODELVIEW); },
-              "bufferData,uniformMatrix4fv,drawArrays"},
-             {"the modelview to what it was", [&gl] { gl.glPushMatrix(); gl.glPopMatrix(); }, "bufferData,drawArrays"},
+              "bufferData,uniformMatrix4fv,uniformMatrix3fv,drawArrays,flush"},
+             {"the projection",
+              [&gl] {
+                  gl.glMatrixMode(GL_PROJECTION);
+                  gl.glOrthox(Fx(-2), Fx(2), Fx(-2), Fx(2), Fx(-1), Fx(1));
+                  gl.glMatrixMode(GL_MODELVIEW);
+              },
+              "bufferData,uniformMatrix4fv,drawArrays,flush"},
+             {"the modelview to what it was", [&gl] { gl.glPushMatrix(); gl.glPopMatrix(); },
+              "bufferData,drawArrays,flush"},
              {"light 0's diffuse colour", [&gl, &red] { gl.glLightxv(GL_LIGHT0, GL_DIFFUSE, red); },
-              "bufferData,uniform4f,drawArrays"},
-             {"the normal", [&gl] { gl.glNormal3x(0, Fx(0.6), Fx(0.8)); }, "bufferData,vertexAttrib4f,drawArrays"},
+              "bufferData,uniform4f,drawArrays,flush"},
+             {"the normal", [&gl] { gl.glNormal3x(0, Fx(0.6), Fx(0.8)); },
+              "bufferData,vertexAttrib4f,drawArrays,flush"},
          };
          std::string problem;
          for (const Step& step : steps) {
