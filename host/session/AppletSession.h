@@ -147,6 +147,7 @@ public:
 
     FailureInjection& Failures() { return failures; }
     Clock& TheClock() { return clock; }
+    const Clock& TheClock() const { return clock; }
     Heap& TheHeap() { return heap; }
     const Heap& TheHeap() const { return heap; }
     ObjectCensus& Census() { return census; }

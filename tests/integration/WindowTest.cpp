@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <thread>
@@ -290,6 +291,9 @@ protected:
 XServer* WindowTest::server = nullptr;
 std::string WindowTest::whyNoServer;
 
+// Where the pause overlay's band begins in a screen this high: its last eighth.
+uint32_t PauseBandTop(uint32_t screenHeight) { return screenHeight - screenHeight / 8; }
+
 uint64_t LatestShot(const std::string& folder)
 {
     uint64_t latest = 0;
@@ -337,6 +341,9 @@ TEST_F(WindowTest, ShowsTheHeadlessSnapshotScaledOnTheScreen)
     ASSERT_GE(static_cast<int>(screen.height), geometry.y + geometry.height);
     size_t different = 0;
     for (uint32_t y = 0; y < snapshot.height * kScale; ++y) {
+        if (y >= PauseBandTop(snapshot.height) * kScale) {
+            break;  // the pause overlay's band
+        }
         for (uint32_t x = 0; x < snapshot.width * kScale; ++x) {
             different += screen.At(geometry.x + x, geometry.y + y) == snapshot.At(x / kScale, y / kScale) ? 0 : 1;
         }
@@ -549,6 +556,9 @@ TEST_F(WindowTest, ShowsTheHeadlessFrameInTheSkinDrawnAtTheWindowsScale)
             int32_t sx = static_cast<int32_t>(x / kScale) - skin.screen.x;
             int32_t sy = static_cast<int32_t>(y / kScale) - skin.screen.y;
             bool inScreen = sx >= 0 && sy >= 0 && sx < skin.screen.width && sy < skin.screen.height;
+            if (inScreen && static_cast<uint32_t>(sy) >= PauseBandTop(static_cast<uint32_t>(skin.screen.height))) {
+                continue;  // the pause overlay's band
+            }
             Rgb shown = screen.At(geometry.x + x, geometry.y + y);
             different += shown == (inScreen ? picture.At(x / kScale, y / kScale) : twice.At(x, y)) ? 0 : 1;
             unlikeDoubled += shown == picture.At(x / kScale, y / kScale) ? 0 : 1;
@@ -718,6 +728,168 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePoint
         EXPECT_EQ(releases, 1u) << code << ": " << text;
     }
 }
+
+// Pixels of the picture's box in the grab that have the highlight's colour (the overlays'
+// emphasised text) or are darker than the darkest skin (the overlays' backdrop dims).
+struct Overlaid {
+    size_t emphasised = 0;
+    size_t dimmedKeys = 0;  // of the keypad's key middles
+};
+
+Overlaid LookAt(const RgbImage& grab, const Geometry& geometry, const Skin& skin, SkinRect box)
+{
+    Overlaid seen;
+    Rgb emphasis{SkinComposer::kHighlight[0], SkinComposer::kHighlight[1], SkinComposer::kHighlight[2]};
+    for (int32_t y = box.y; y < box.y + box.height; ++y) {
+        for (int32_t x = box.x; x < box.x + box.width; ++x) {
+            seen.emphasised += grab.At(static_cast<uint32_t>(geometry.x + x), static_cast<uint32_t>(geometry.y + y)) ==
+                                       emphasis
+                                   ? 1
+                                   : 0;
+        }
+    }
+    // Inside each key of the keypad, left of its label: light unless dimmed.
+    for (const KeyRegion& key : skin.keys) {
+        if (key.Radius() == 0) {
+            continue;
+        }
+        SkinRect bounds = key.Bounds();
+        Rgb inside = grab.At(static_cast<uint32_t>(geometry.x + bounds.x + key.Radius()),
+                             static_cast<uint32_t>(geometry.y + bounds.y + bounds.height / 2));
+        seen.dimmedKeys += inside.red + inside.green + inside.blue < 3 * 128 ? 1 : 0;
+    }
+    return seen;
+}
+
+TEST_F(WindowTest, PauseAndHelpAreSaidOverThePicture)
+{
+    Skin skin = ReadSkin("candybar240");
+    TempFolder folder;
+    WindowedHandset handset(server->display, folder.Path(),
+                            {"--skin", "candybar240", "--scale", "1", "--keys", "30:suspend"});
+    std::string window = FindWindow(handset);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
+    Geometry geometry = GeometryOf(window);
+    SkinRect whole{0, 0, static_cast<int32_t>(skin.width), static_cast<int32_t>(skin.height)};
+    auto look = [&](SkinRect box) {
+        RgbImage grab;
+        EXPECT_EQ(X({"import", "-window", "root", "png24:" + folder.File("screen.png")}).exitCode, 0);
+        EXPECT_TRUE(ReadPng(folder.File("screen.png"), &grab));
+        return LookAt(grab, geometry, skin, box);
+    };
+    // Waits for what the window shows to hold, at most kPatience.
+    auto await = [&](SkinRect box, const std::function<bool(const Overlaid&)>& holds) {
+        auto until = steady_clock::now() + kPatience;
+        Overlaid seen = look(box);
+        while (!holds(seen) && steady_clock::now() < until) {
+            std::this_thread::sleep_for(milliseconds(100));
+            seen = look(box);
+        }
+        return seen;
+    };
+    // Paused: "Paused — p to resume" over the screen, the keypad as it is.
+    Overlaid paused = await(skin.screen, [](const Overlaid& seen) { return seen.emphasised > 30; });
+    EXPECT_GT(paused.emphasised, 30u) << "no pause overlay in the screen";
+    EXPECT_EQ(paused.dimmedKeys, 0u);
+    // h: the controls over the whole picture, dimming the keypad behind them.
+    ASSERT_EQ(X({"xdotool", "key", "h"}).exitCode, 0);
+    Overlaid help = await(whole, [&](const Overlaid& seen) { return seen.dimmedKeys == 12; });
+    EXPECT_EQ(help.dimmedKeys, 12u) << "the keypad is not behind the help";
+    EXPECT_GT(help.emphasised, 3 * paused.emphasised) << "the help names no keys";
+    // F1 hides it again, and p resumes: nothing over the picture.
+    ASSERT_EQ(X({"xdotool", "key", "F1"}).exitCode, 0);
+    ASSERT_EQ(X({"xdotool", "key", "p"}).exitCode, 0);
+    ASSERT_TRUE(AwaitSuspended(window, false)) << handset.Err();
+    Overlaid running = await(skin.screen, [](const Overlaid& seen) { return seen.emphasised == 0 && seen.dimmedKeys == 0; });
+    EXPECT_EQ(running.emphasised, 0u);
+    EXPECT_EQ(running.dimmedKeys, 0u);
+    ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
+    HandsetResult run = handset.Finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(Contains(run.err, "shows no help")) << run.err;
+}
+
+// The X server going away under a window session: the run ends through the handset's own
+// path, with what it recorded and the key log whole and no temporary file left, where
+// Xlib's own handler would exit at once.
+struct DisplayLossCase {
+    const char* name;
+    const char* record;  // --record's value, in the run's folder
+    const char* tool;    // what the recording needs on PATH, or null
+};
+
+void PrintTo(const DisplayLossCase& c, std::ostream* out) { *out << c.name; }
+
+class DisplayLoss : public ::testing::TestWithParam<DisplayLossCase> {};
+
+TEST_P(DisplayLoss, EndsTheRunThroughTheHandsetsOwnPath)
+{
+    const DisplayLossCase& c = GetParam();
+    if (!DEMO3D_HAVE_SDL2) {
+        GTEST_SKIP() << "this handset was built without SDL2, so it has no window";
+    }
+    if (c.tool != nullptr && (!ToolOnPath(c.tool) || !ToolOnPath("ffprobe"))) {
+        GTEST_SKIP() << c.tool << " and ffprobe are not both on PATH";
+    }
+    XServer server;
+    std::string why;
+    if (!server.Start(&why)) {
+        GTEST_SKIP() << "no X server can start here: " << why;
+    }
+    TempFolder folder;
+    WindowedHandset handset(server.display, folder.Path(),
+                            {"--size", "96x128", "--record", c.record, "--save-keys", "keys.txt", "--keys", "10:star",
+                             "--shots", "shots", "--every", "9"});
+    // Until the session has drawn a few batches.
+    auto until = steady_clock::now() + kPatience;
+    auto frames = [&folder] {
+        size_t count = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.File("shots"), error)) {
+            count += entry.path().filename().string().rfind("frame-", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    while (frames() < 4 && steady_clock::now() < until) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    ASSERT_GE(frames(), 4u) << handset.Err();
+    server.Stop();
+    HandsetResult run = handset.Finish();
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    std::smatch said;
+    const std::string err = run.err;
+    ASSERT_TRUE(std::regex_search(err, said, std::regex("the display went away \\(the connection to the X server was "
+                                                        "lost\\); the run ends after frame ([0-9]+)")))
+        << err;
+    const uint64_t presented = std::stoull(said[1]);
+    EXPECT_EQ(ReadWholeFile(folder.File("keys.txt")), "18:star\n");
+    // Whole files only, under their final names.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path(), error)) {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+    }
+    if (c.tool == nullptr) {
+        size_t recorded = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.File(c.record), error)) {
+            recorded += entry.path().extension() == ".png" ? 1 : 0;
+        }
+        EXPECT_EQ(recorded, presented);
+    } else {
+        ToolResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                    "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", folder.File(c.record)});
+        EXPECT_EQ(probe.exitCode, 0) << probe.err;
+        EXPECT_EQ(std::strtoull(probe.out.c_str(), nullptr, 10), presented) << probe.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, DisplayLoss,
+                         ::testing::Values(DisplayLossCase{"Frames", "frames/", nullptr},
+                                           DisplayLossCase{"Video", "video.mp4", "ffmpeg"}),
+                         [](const ::testing::TestParamInfo<DisplayLossCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A window manager (openbox) on a screen of the test's own: the window framed, resized
 // and put in full screen as a person's desktop would.
