@@ -35,7 +35,6 @@ def count_qemu(runner, command, by_symbol):
     process = subprocess.Popen(args, pass_fds=(write_end,), stdout=subprocess.DEVNULL)
     os.close(write_end)
     sizes = {}
-    pending = 0
     block = None
     total = 0
     with os.fdopen(read_end, "rb", buffering=1 << 20) as log:
