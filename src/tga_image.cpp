@@ -1,5 +1,6 @@
 #include "tga_image.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Platform.h"
@@ -166,33 +167,24 @@ void SwapFirstAndThird(uint8_t* pixel)
 }
 
 // count copies of the pixel at out[0..bytesPerPixel) after it, bytesPerPixel 3 or 4. Twelve
-// bytes hold a whole number of pixels of either width, so from the first word boundary on
-// the copies are the same three words over and over: a handful of instructions a pixel
-// where a byte loop takes a dozen a byte.
+// bytes hold a whole number of pixels of either width, so once twelve bytes of copies
+// lie behind a word boundary, every further word is the word twelve bytes before it:
+// whole words from there on, where a byte loop takes a dozen instructions a byte.
 void RepeatPixel(uint8_t* out, uint32_t bytesPerPixel, uint32_t copies)
 {
-    uint8_t period[24];
-    for (uint32_t i = 0; i < 24; ++i) {
-        period[i] = out[i % bytesPerPixel];
-    }
     uint8_t* next = out + bytesPerPixel;
     uint8_t* const end = next + copies * bytesPerPixel;
-    uint32_t phase = bytesPerPixel;  // where in the period `next` is
-    while (next != end && (reinterpret_cast<uintptr_t>(next) & 3u) != 0) {
-        *next++ = period[phase++];
+    while (next != end && (next - out < 12 || (reinterpret_cast<uintptr_t>(next) & 3u) != 0)) {
+        *next = next[-static_cast<ptrdiff_t>(bytesPerPixel)];
+        ++next;
     }
-    phase %= 12;
-    uint32_t words[3];
-    std::memcpy(words, period + phase, sizeof words);
-    auto* aligned = static_cast<uint8_t*>(__builtin_assume_aligned(next, 4));
-    while (end - aligned >= 12) {
-        std::memcpy(aligned, &words[0], 4);
-        std::memcpy(aligned + 4, &words[1], 4);
-        std::memcpy(aligned + 8, &words[2], 4);
-        aligned += 12;
+    auto* words = static_cast<uint8_t*>(__builtin_assume_aligned(next, 4));
+    while (end - words >= 12) {
+        std::memcpy(words, words - 12, 12);
+        words += 12;
     }
-    for (uint32_t i = 0; aligned != end; ++i) {
-        *aligned++ = period[phase + i];
+    for (; words != end; ++words) {
+        *words = words[-12];
     }
 }
 
