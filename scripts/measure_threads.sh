@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The cost of one headless playlist cycle against llvmpipe's rasteriser threads
 # (LP_NUM_THREADS) at several bitmap sizes: the measurements behind the handset's table
-# of thread counts (host/platform/MesaTuning.cpp). For every size the thread counts take
+# of thread counts (host/mesa/MesaTuning.cpp). For every size the thread counts take
 # turns, RUNS rounds, so that a change in the machine's load falls on all of them alike;
 # the median of each is printed as CSV on stdout:
 #   size,threads,wall_s,cpu_s,minor_faults,load1

@@ -15,6 +15,7 @@ steps=(
     "the handset's libraries|libpng-dev libcli11-dev libsdl2-dev nlohmann-json3-dev"
     "window, recording and screen-grab tools|xvfb xdotool ffmpeg imagemagick"
     "the skins' generator|python3-cairo"
+    "the window's text, and the window manager its tests run under|libsdl2-ttf-dev fonts-dejavu-core openbox x11-utils"
     "the web page's compiler and the browser the web tests run in|emscripten node-acorn chromium"
     "32-bit ARM and i686 cross compilers, qemu-user, callgrind|g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-i686-linux-gnu qemu-user valgrind"
 )

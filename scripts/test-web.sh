@@ -36,7 +36,7 @@ page="file://$(realpath "$web_build")/page.html"
 # The page draws everything while it loads; virtual time lets Chromium dump it at once.
 timeout 300 "$chromium_binary" --headless "${sandbox[@]}" --use-gl=angle --use-angle=swiftshader \
     --enable-unsafe-swiftshader --disable-gpu --disable-quic --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync --user-data-dir="$profile" --virtual-time-budget=10000 \
+    --disable-component-update --disable-sync --user-data-dir="$profile" --virtual-time-budget=100000000 \
     --dump-dom "$page" >"$web_build/page-dump.html" 2>"$web_build/chromium.log" || {
     echo "Chromium failed; its log:" >&2
     tail -20 "$web_build/chromium.log" >&2

@@ -176,15 +176,17 @@ def trace(cr, points):
 def make_skin(name, screen_w, screen_h):
     """The skin's picture (an RGB24 cairo surface) and its description (a dict)."""
     s = screen_w
+    # Compact enough that the default skin with a window's title bar fits a 720-pixel-high
+    # display at scale 1.
     margin = round(s * 0.15)
-    top = round(s * 0.25)
+    top = round(s * 0.17)
     bezel = round(s * 0.04)
-    gap = round(s * 0.08)
-    nav = round(s * 0.42)
+    gap = round(s * 0.045)
+    nav = round(s * 0.36)
     key_w = round(s / 3) - round(s * 0.04)
-    key_h = round(s * 0.16)
-    pitch = key_h + round(s * 0.035)
-    bottom = round(s * 0.12)
+    key_h = round(s * 0.13)
+    pitch = key_h + round(s * 0.025)
+    bottom = round(s * 0.08)
     width = screen_w + 2 * margin
     height = top + screen_h + gap + nav + gap + 4 * pitch + bottom
 

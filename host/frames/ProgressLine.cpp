@@ -1,5 +1,7 @@
 #include "ProgressLine.h"
 
+#include <sys/ioctl.h>
+
 ProgressLine::ProgressLine(std::FILE* terminal_, uint64_t total_)
     : terminal(terminal_), total(total_), last(std::chrono::steady_clock::now())
 {
@@ -14,6 +16,11 @@ std::string ProgressLine::Text(uint64_t frame, uint64_t total, double fps)
     return text;
 }
 
+std::string ProgressLine::Fitted(const std::string& text, unsigned columns)
+{
+    return columns == 0 || text.size() < columns ? text : text.substr(0, columns - 1);
+}
+
 void ProgressLine::Present(const Bitmap&, uint64_t frame)
 {
     auto now = std::chrono::steady_clock::now();
@@ -23,7 +30,9 @@ void ProgressLine::Present(const Bitmap&, uint64_t frame)
     }
     double fps = static_cast<double>(frame - framesAtLast) / std::chrono::duration<double>(elapsed).count();
     // Back to the line's start, the text, the rest of the line cleared.
-    std::fprintf(terminal, "\r%s\033[K", Text(frame, total, fps).c_str());
+    struct winsize size {};
+    unsigned columns = ioctl(fileno(terminal), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    std::fprintf(terminal, "\r%s\033[K", Fitted(Text(frame, total, fps), columns).c_str());
     std::fflush(terminal);
     shown = true;
     last = now;

@@ -1,6 +1,7 @@
 // One line on a terminal that keeps saying how far a headless run is: frames presented
 // of the run's total and the rate over the last moments. It rewrites itself a few times a
-// second and is wiped when the run ends, so that nothing of it stays in the terminal.
+// second and is wiped when the run ends, so that nothing of it stays in the terminal; it
+// is cut to the terminal's width, asked each time, so that it never wraps.
 #ifndef DEMO3D_HOST_PROGRESS_LINE_H
 #define DEMO3D_HOST_PROGRESS_LINE_H
 
@@ -24,6 +25,10 @@ public:
 
     // The line's text for this state of the run.
     static std::string Text(uint64_t frame, uint64_t total, double fps);
+    // The text cut to fit a terminal this many columns wide (0: unknown, left whole)
+    // without reaching its last column, where the terminal would wrap the line and leave
+    // its first part behind.
+    static std::string Fitted(const std::string& text, unsigned columns);
 
 private:
     std::FILE* terminal;

@@ -138,10 +138,15 @@ std::vector<std::string> Statistics::SceneLines() const
             continue;
         }
         double seconds = std::chrono::duration<double>(tally.wall).count();
-        double fps = seconds > 0 ? static_cast<double>(tally.timedFrames) / seconds : 0.0;
+        // The start's batch is drawn before the loop times anything: a scene shown only
+        // then has no rate to say.
+        char fps[32] = "n/a";
+        if (tally.timedFrames > 0 && seconds > 0) {
+            std::snprintf(fps, sizeof fps, "%.1f", static_cast<double>(tally.timedFrames) / seconds);
+        }
         char line[256];
         std::snprintf(line, sizeof line,
-                      "scene=%s frames=%llu fps=%.1f gl_calls_per_frame=%.1f applet_host_share=%s handset_share=%s "
+                      "scene=%s frames=%llu fps=%s gl_calls_per_frame=%.1f applet_host_share=%s handset_share=%s "
                       "share_samples=%llu",
                       kSceneNames[scene], static_cast<unsigned long long>(tally.frames), fps,
                       PerFrame(tally.glCalls, tally.frames),

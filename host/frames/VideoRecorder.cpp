@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +17,7 @@
 
 #include "AbruptEnd.h"
 #include "Display.h"
+#include "MessageText.h"
 
 extern char** environ;
 
@@ -34,7 +37,158 @@ bool EndsWith(const std::string& text, const std::string& end)
     return true;
 }
 
+constexpr off_t kReportBytes = 64 * 1024;
+
+// A memory file that takes at most kReportBytes (writes past that fail), or -1. Under a
+// file size limit smaller than that it cannot be made that size, and the limit bounds it.
+int MakeReportFile()
+{
+    int file = memfd_create("ffmpeg-report", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (file < 0) {
+        return -1;
+    }
+    if (ftruncate(file, kReportBytes) != 0 || fcntl(file, F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SHRINK) != 0) {
+        (void)!ftruncate(file, 0);
+    }
+    return file;
+}
+
+uint64_t BigEndian(const uint8_t* bytes, size_t count)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < count; ++i) {
+        value = value << 8 | bytes[i];
+    }
+    return value;
+}
+
+// An EBML variable-length number at offset: its value and length; false when cut short
+// or malformed. unknown is set for the all-ones size ("unknown").
+bool ReadVint(const std::vector<uint8_t>& bytes, size_t offset, bool keepMarker, uint64_t* value, size_t* length,
+              bool* unknown)
+{
+    if (offset >= bytes.size() || bytes[offset] == 0) {
+        return false;
+    }
+    size_t count = 1;
+    while ((bytes[offset] & (0x80 >> (count - 1))) == 0) {
+        ++count;
+    }
+    if (offset + count > bytes.size()) {
+        return false;
+    }
+    uint64_t number = keepMarker ? bytes[offset] : bytes[offset] & (0xFFu >> count);
+    bool ones = number == (0xFFu >> count);
+    for (size_t i = 1; i < count; ++i) {
+        number = number << 8 | bytes[offset + i];
+        ones = ones && bytes[offset + i] == 0xFF;
+    }
+    *value = number;
+    *length = count;
+    *unknown = !keepMarker && ones;
+    return true;
+}
+
+bool Mp4LooksWhole(const std::vector<uint8_t>& bytes, std::string* problem)
+{
+    uint64_t offset = 0;
+    bool movie = false;
+    while (offset < bytes.size()) {
+        if (bytes.size() - offset < 8) {
+            *problem = "it ends inside a box header";
+            return false;
+        }
+        uint64_t size = BigEndian(&bytes[offset], 4);
+        const std::string type(reinterpret_cast<const char*>(&bytes[offset + 4]), 4);
+        if (size == 1) {
+            if (bytes.size() - offset < 16) {
+                *problem = "it ends inside a box header";
+                return false;
+            }
+            size = BigEndian(&bytes[offset + 8], 8);
+        } else if (size == 0) {
+            size = bytes.size() - offset;  // to the end of the file
+        }
+        if (offset == 0 && type != "ftyp") {
+            *problem = "it does not begin with an MP4 file type box";
+            return false;
+        }
+        if (size < 8 || size > bytes.size() - offset) {
+            *problem = "its " + type + " box runs past the end of the file";
+            return false;
+        }
+        movie = movie || type == "moov";
+        offset += size;
+    }
+    if (!movie) {
+        *problem = "it has no movie box (moov)";
+        return false;
+    }
+    return true;
+}
+
+bool WebmLooksWhole(const std::vector<uint8_t>& bytes, std::string* problem)
+{
+    constexpr uint64_t kEbml = 0x1A45DFA3;
+    constexpr uint64_t kSegment = 0x18538067;
+    size_t offset = 0;
+    for (uint64_t expected : {kEbml, kSegment}) {
+        uint64_t id = 0;
+        uint64_t size = 0;
+        size_t idLength = 0;
+        size_t sizeLength = 0;
+        bool unknown = false;
+        bool ignored = false;
+        if (!ReadVint(bytes, offset, true, &id, &idLength, &ignored) || id != expected ||
+            !ReadVint(bytes, offset + idLength, false, &size, &sizeLength, &unknown)) {
+            *problem = expected == kEbml ? "it does not begin with an EBML header" : "it has no segment after its header";
+            return false;
+        }
+        if (unknown) {
+            *problem = "its segment's size was never written";
+            return false;
+        }
+        offset += idLength + sizeLength;
+        if (size > bytes.size() - offset) {
+            *problem = "it ends before its " + std::string(expected == kEbml ? "header" : "segment") + " does";
+            return false;
+        }
+        offset += size;
+    }
+    if (offset != bytes.size()) {
+        *problem = "it holds more than its segment";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool VideoRecorder::LooksWhole(const std::string& path, Format format, std::string* problem)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        *problem = std::strerror(errno);
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[1 << 16];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    bool read = std::ferror(file) == 0;
+    std::fclose(file);
+    if (!read) {
+        *problem = "it cannot be read back";
+        return false;
+    }
+    if (bytes.empty()) {
+        *problem = "it is empty";
+        return false;
+    }
+    return format == Format::Mp4 ? Mp4LooksWhole(bytes, problem) : WebmLooksWhole(bytes, problem);
+}
 
 bool VideoRecorder::FormatOf(const std::string& path, Format* format)
 {
@@ -141,6 +295,10 @@ bool VideoRecorder::Start()
     // The read end becomes ffmpeg's standard input (dup2 clears close-on-exec there);
     // the write end stays ours alone, so that closing it is ffmpeg's end of input.
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    report = MakeReportFile();
+    if (report >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, report, STDERR_FILENO);
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -155,6 +313,10 @@ bool VideoRecorder::Start()
     close(ends[0]);
     if (result != 0) {
         close(ends[1]);
+        if (report >= 0) {
+            close(report);
+            report = -1;
+        }
         child = -1;
         std::fprintf(stderr, "handset: cannot start %s: %s\n", program.c_str(), std::strerror(result));
         output.Abandon();
@@ -203,6 +365,28 @@ void VideoRecorder::Present(const Bitmap& bitmap, uint64_t)
     ++frames;
 }
 
+std::string VideoRecorder::FfmpegReport() const
+{
+    if (report < 0) {
+        return "";
+    }
+    std::string text(static_cast<size_t>(kReportBytes), '\0');
+    ssize_t got = pread(report, text.data(), text.size(), 0);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    text.resize(std::min(text.find('\0'), text.size()));
+    // The first line that says something.
+    size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) {
+        return "";
+    }
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+        line.pop_back();
+    }
+    return MessageText::Escaped(line, 200);
+}
+
 void VideoRecorder::ClosePipe()
 {
     if (toFfmpeg >= 0) {
@@ -228,16 +412,30 @@ void VideoRecorder::Finish()
     } while (waited < 0 && errno == EINTR);
     child = -1;
     std::string error;
+    const std::string said = FfmpegReport();
+    const std::string saying = said.empty() ? "" : " (" + said + ")";
+    if (report >= 0) {
+        close(report);
+        report = -1;
+    }
     if (waited < 0) {
         std::fprintf(stderr, "handset: cannot wait for ffmpeg: %s\n", std::strerror(errno));
         failed = true;
     } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "handset: ffmpeg failed with exit status %d; no recording written to %s\n",
-                     WEXITSTATUS(status), path.c_str());
+        std::fprintf(stderr, "handset: ffmpeg failed with exit status %d%s; no recording written to %s\n",
+                     WEXITSTATUS(status), saying.c_str(), path.c_str());
         failed = true;
     } else if (WIFSIGNALED(status)) {
-        std::fprintf(stderr, "handset: ffmpeg was ended by signal %d; no recording written to %s\n",
-                     WTERMSIG(status), path.c_str());
+        std::fprintf(stderr, "handset: ffmpeg was ended by signal %d%s; no recording written to %s\n",
+                     WTERMSIG(status), saying.c_str(), path.c_str());
+        failed = true;
+    } else if (!failed && !said.empty()) {
+        std::fprintf(stderr, "handset: ffmpeg reported an error: %s; no recording written to %s\n", said.c_str(),
+                     path.c_str());
+        failed = true;
+    } else if (!failed && !LooksWhole(output.TemporaryPath(), format, &error)) {
+        std::fprintf(stderr, "handset: the recording ffmpeg made is not whole (%s); no recording written to %s\n",
+                     error.c_str(), path.c_str());
         failed = true;
     } else if (!failed && !output.Commit(&error)) {
         std::fprintf(stderr, "handset: cannot put the recording in place as %s: %s\n", path.c_str(), error.c_str());

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "MessageText.h"
 #include "PlatformContract.h"
 
 namespace {
@@ -60,40 +61,7 @@ std::string Lower(std::string text)
     return text;
 }
 
-// Part of a script as it goes into a message: in quotes, at most kQuotedBytes of it, with
-// every byte that is not printable ASCII escaped, so that neither a huge entry nor an
-// escape sequence reaches the terminal.
-constexpr size_t kQuotedBytes = 60;
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (size_t i = 0; i < text.size() && i < kQuotedBytes; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '\r') {
-            quoted += "\\r";
-        } else if (c == '\t') {
-            quoted += "\\t";
-        } else if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
-            quoted += escaped;
-        } else {
-            quoted += static_cast<char>(c);
-        }
-    }
-    quoted += '"';
-    if (text.size() > kQuotedBytes) {
-        quoted.insert(quoted.size() - 1, "...");
-        quoted += " (" + std::to_string(text.size()) + " bytes)";
-    }
-    return quoted;
-}
+using MessageText::Quoted;
 
 // Digits only, in the given base, without overflowing limit.
 bool ParseWhole(const std::string& digits, int base, uint64_t limit, uint64_t* out)
@@ -136,13 +104,13 @@ bool ParseWholeKey(const std::string& text, KeyScript::Action* action, uint16_t*
     bool hex = lower.size() > 2 && lower[0] == '0' && lower[1] == 'x';
     bool number = hex ? ParseWhole(lower.substr(2), 16, UINT64_MAX, &value) : ParseWhole(lower, 10, UINT64_MAX, &value);
     if (!number) {
-        *problem = "unknown key " + Quote(text) +
+        *problem = "unknown key " + Quoted(text) +
                    " (give a code in hex or decimal, or one of 0-9, star, pound, up, down, left, right, select, "
                    "suspend, resume; +KEY only presses, -KEY only releases)";
         return false;
     }
     if (value > 0xFFFF) {
-        *problem = "key code " + Quote(text) + " does not fit in 16 bits";
+        *problem = "key code " + Quoted(text) + " does not fit in 16 bits";
         return false;
     }
     *action = KeyScript::Action::Key;
@@ -164,7 +132,7 @@ bool ParseKey(const std::string& written, KeyScript::Action* action, uint16_t* c
     }
     if (half != KeyScript::Action::Key) {
         if (*action != KeyScript::Action::Key) {
-            *problem = "only keys are pressed or released, not " + Quote(text);
+            *problem = "only keys are pressed or released, not " + Quoted(text);
             return false;
         }
         *action = half;
@@ -204,7 +172,7 @@ bool KeyScript::Parse(const std::string& text, std::string* error)
         size_t end = text.find_first_of(",\n", at);
         std::string entry = Trim(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
         at = end == std::string::npos ? text.size() : end;
-        std::string where = "bad key script entry " + Quote(entry) + ": ";
+        std::string where = "bad key script entry " + Quoted(entry) + ": ";
         size_t colon = entry.find(':');
         if (colon == std::string::npos) {
             *error = where + "expected FRAME:KEY";
@@ -214,7 +182,7 @@ bool KeyScript::Parse(const std::string& text, std::string* error)
         std::string keyText = Trim(entry.substr(colon + 1));
         Step step{0, Action::Key, 0};
         if (!ParseWhole(frameText, 10, UINT64_MAX, &step.frame)) {
-            *error = where + "the frame " + Quote(frameText) + " is not a whole number of frames";
+            *error = where + "the frame " + Quoted(frameText) + " is not a whole number of frames";
             return false;
         }
         std::string problem;

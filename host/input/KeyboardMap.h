@@ -1,6 +1,9 @@
-// The keyboard as the handset's keypad. Digits 1, 2, 4, 5 and 6 (main row or keypad),
-// star (keypad *, Shift+8, or n for "next scene"), select (Enter, Space) and the four
-// arrows are keypad keys; Esc stops, p pauses and resumes, F12 takes a screenshot.
+// The keyboard as the handset's keypad. The digits (main row or keypad), star (keypad *,
+// Shift+8, or n for "next scene"), pound (keypad #, Shift+3), select (Enter, Space) and
+// the four arrows are keypad keys; Esc stops, p pauses and resumes, h and F1 show the
+// controls, F2 the heap panel, F11 and Alt+Enter toggle full screen, F12 takes a
+// screenshot. What each key does for the person is said in Controls, the table --help
+// and the README show.
 #ifndef DEMO3D_HOST_KEYBOARD_MAP_H
 #define DEMO3D_HOST_KEYBOARD_MAP_H
 
@@ -11,7 +14,7 @@
 #include <map>
 
 struct KeyboardCommand {
-    enum class Kind { None, Press, Release, Stop, TogglePause, Screenshot };
+    enum class Kind { None, Press, Release, Stop, TogglePause, Screenshot, ToggleFullScreen, ToggleHelp, ToggleHeapPanel };
 
     Kind kind;
     uint16_t code = 0;  // the platform's key code, for Press and Release
@@ -29,9 +32,6 @@ public:
     // release sends the same code even when the modifiers changed in between; repeats of
     // a held key are not presses.
     KeyboardCommand Handle(const SDL_KeyboardEvent& event);
-
-    // The lines of --help that list the keys.
-    static const char* Help();
 
 private:
     std::map<SDL_Scancode, uint16_t> held;

@@ -11,6 +11,8 @@
 namespace {
 
 std::atomic<int> firstSignal{0};
+// On a terminal the message first clears the line it lands on (a progress line, "^C").
+std::atomic<bool> errorIsTerminal{false};
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
@@ -22,7 +24,10 @@ void Handle(int signal)
     if (firstSignal.compare_exchange_strong(none, signal)) {
         return;  // the loop sees it after the current batch
     }
-    Say("\nhandset: interrupted again; ending at once\n");
+    if (errorIsTerminal.load()) {
+        Say("\r\033[K");
+    }
+    Say("handset: interrupted again; ending at once\n");
     AbruptEnd::CleanUp();
     _exit(128 + signal);
 }
@@ -31,6 +36,7 @@ void Handle(int signal)
 
 void Interruption::Install()
 {
+    errorIsTerminal.store(isatty(STDERR_FILENO) == 1);
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = Handle;

@@ -2,8 +2,6 @@
 
 #include <thread>
 
-#include "GlAccounting.h"
-
 Clock::Clock(ClockMode mode_, uint32_t frameMs_, uint32_t uptimeStart_)
     : mode(mode_), frameMs(frameMs_), uptimeStart(uptimeStart_), started(std::chrono::steady_clock::now())
 {
@@ -18,19 +16,24 @@ void Clock::FramePresented()
     }
 }
 
-void Clock::WaitUntil(uint64_t dueMs)
+bool Clock::WaitUntil(uint64_t dueMs)
 {
     if (mode == ClockMode::Virtual) {
         if (dueMs > virtualMs) {
             virtualMs = dueMs;
         }
-        return;
+        return true;
     }
     uint64_t now = WallMs();
-    if (dueMs > now) {
-        GlAccounting::Waiting idle;
-        std::this_thread::sleep_for(std::chrono::milliseconds(dueMs - now));
+    if (dueMs <= now) {
+        return true;
     }
+    if (!wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(dueMs - now));
+        return true;
+    }
+    wait(dueMs - now);
+    return WallMs() >= dueMs;
 }
 
 uint64_t Clock::WallMs() const

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 enum class ClockMode { Virtual, Real };
 
@@ -21,8 +22,14 @@ public:
     // count that wraps.
     uint32_t Uptime() const { return static_cast<uint32_t>(uptimeStart + NowMs()); }
     void FramePresented();
-    // Returns once the uptime has reached dueMs: the virtual clock jumps, the real one sleeps.
-    void WaitUntil(uint64_t dueMs);
+    // How the real clock lets ms pass: by default the thread sleeps. A host that must not
+    // block gives a wait of its own, which may return early when something else needs
+    // the host (the web page's, when the person does something).
+    using Wait = std::function<void(uint64_t ms)>;
+    void SetWait(Wait wait_) { wait = std::move(wait_); }
+    // Waits until the uptime has reached dueMs: the virtual clock jumps, the real one
+    // waits. False when the wait returned before that.
+    bool WaitUntil(uint64_t dueMs);
     // Real milliseconds since the handset started, whatever the mode.
     uint64_t WallMs() const;
 
@@ -31,6 +38,7 @@ private:
     uint32_t frameMs;
     uint32_t uptimeStart;
     uint64_t virtualMs = 0;
+    Wait wait;
     std::chrono::steady_clock::time_point started;
 };
 

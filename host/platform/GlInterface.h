@@ -1,8 +1,5 @@
-// The GL and EGL interface objects: each exposes a table of functions it is given. The
-// handset gives Mesa's OpenGL ES 1.x functions themselves (GlInterface::table), so a
-// module entry point jumps straight into Mesa (a --stats run gives the counting table of
-// GlAccounting instead), and the EGL adapter's table; the web host gives its own. The
-// objects are defined here alone so that a host without Mesa can make them.
+// The GL and EGL interface objects: each exposes a table of functions it is given, the
+// host's own (the handset's are Mesa's, host/mesa/; the web page's its library on WebGL 2).
 #ifndef DEMO3D_HOST_GL_INTERFACE_H
 #define DEMO3D_HOST_GL_INTERFACE_H
 
@@ -16,8 +13,6 @@ public:
     }
 
     PlatformGl* Face() { return &facet.face; }
-    // Mesa's functions (GlInterface.cpp, in the handset only).
-    static const PlatformGlTable table;
 
 private:
     Facet<PlatformGl> facet;

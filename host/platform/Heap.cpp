@@ -31,7 +31,9 @@ void* Heap::Allocate(uint32_t byteCount)
     }
     try {
         blocks.emplace(block, Block{byteCount, std::string(), 0, ++allocations, false});
+        Join(std::string(), byteCount);
     } catch (...) {
+        blocks.erase(block);
         std::free(block);
         return nullptr;
     }
@@ -60,10 +62,15 @@ void* Heap::Tag(void* block, const char* unitName, int line)
         std::fprintf(stderr, "handset: the applet tagged a block the handset did not hand out (%p)\n", block);
         return block;
     }
+    Block& tagged = found->second;
+    Leave(tagged.unit, tagged.size);
     try {
-        found->second.unit = unitName != nullptr ? unitName : "(no unit)";
+        tagged.unit = unitName != nullptr ? unitName : "(no unit)";
+        Join(tagged.unit, tagged.size);
     } catch (...) {
-        found->second.unit.clear();
+        // Back among the untagged, whose entry is there since the block was handed out.
+        tagged.unit.clear();
+        Join(tagged.unit, tagged.size);
     }
     found->second.line = line;
     found->second.tagged = true;
@@ -83,8 +90,40 @@ void Heap::Free(void* block)
         std::fprintf(stderr, "handset: the applet freed a block the handset did not hand out (%p)\n", block);
         return;
     }
+    Leave(found->second.unit, found->second.size);
     blocks.erase(found);
     std::free(block);
+}
+
+void Heap::Join(const std::string& unit, uint32_t size)
+{
+    // Only the lookup may throw, before anything is counted.
+    TagFigures& figures = units[unit];
+    inUse += size;
+    peak = std::max(peak, inUse);
+    figures.inUse += size;
+    figures.peak = std::max(figures.peak, figures.inUse);
+    ++figures.blocks;
+}
+
+void Heap::Leave(const std::string& unit, uint32_t size)
+{
+    inUse -= size;
+    auto found = units.find(unit);
+    if (found != units.end()) {
+        found->second.inUse -= size;
+        --found->second.blocks;
+    }
+}
+
+std::vector<Heap::TagFigures> Heap::ByTag() const
+{
+    std::vector<TagFigures> figures;
+    for (const auto& entry : units) {
+        figures.push_back(entry.second);
+        figures.back().unit = entry.first;
+    }
+    return figures;
 }
 
 std::vector<std::string> Heap::LiveReport() const

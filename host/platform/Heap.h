@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +15,14 @@ class FailureInjection;
 
 class Heap {
 public:
+    // The blocks of one unit (the tag's name; "" for the blocks never tagged).
+    struct TagFigures {
+        std::string unit;
+        uint64_t inUse = 0;  // bytes now live
+        uint64_t peak = 0;   // the most that were live at once
+        size_t blocks = 0;
+    };
+
     explicit Heap(FailureInjection& failures);
     ~Heap();
     Heap(const Heap&) = delete;
@@ -29,6 +38,10 @@ public:
     uint64_t Allocations() const { return allocations; }
     // Frees of unknown blocks and tags on unknown blocks.
     uint64_t Misuses() const { return misuses; }
+    uint64_t BytesInUse() const { return inUse; }
+    uint64_t PeakBytes() const { return peak; }
+    // Every unit that ever held a block, by name.
+    std::vector<TagFigures> ByTag() const;
     // One line per live block, oldest first: its size, tag and line.
     std::vector<std::string> LiveReport() const;
     // The allocation failed on purpose (--fail-alloc), once it came: its number and size,
@@ -52,8 +65,15 @@ private:
         bool tagged = false;
     };
 
+    // A block of size comes to or leaves its unit's figures.
+    void Join(const std::string& unit, uint32_t size);
+    void Leave(const std::string& unit, uint32_t size);
+
     FailureInjection& failures;
     std::unordered_map<void*, Block> blocks;
+    std::map<std::string, TagFigures> units;
+    uint64_t inUse = 0;
+    uint64_t peak = 0;
     Failed failed;
     bool lastAllocationFailed = false;  // the latest call was the failed allocation
     uint64_t allocations = 0;

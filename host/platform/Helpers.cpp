@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Clock.h"
-#include "GlAccounting.h"
+#include "ThreadMark.h"
 #include "Heap.h"
 #include "RandomSource.h"
 
@@ -28,7 +28,7 @@ Helpers::~Helpers()
 
 void Helpers::FillMemory(void* destination, int byteValue, size_t count)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     if (destination != nullptr && count > 0) {
         std::memset(destination, byteValue, count);
     }
@@ -36,7 +36,7 @@ void Helpers::FillMemory(void* destination, int byteValue, size_t count)
 
 void Helpers::CopyMemory(void* destination, const void* source, size_t count)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     if (destination != nullptr && source != nullptr && count > 0) {
         std::memmove(destination, source, count);
     }
@@ -44,25 +44,25 @@ void Helpers::CopyMemory(void* destination, const void* source, size_t count)
 
 void* Helpers::Allocate(uint32_t byteCount)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return active->heap.Allocate(byteCount);
 }
 
 void* Helpers::TagAllocation(void* block, const char* unitName, int line)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return active->heap.Tag(block, unitName, line);
 }
 
 void Helpers::Free(void* block)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     active->heap.Free(block);
 }
 
 void Helpers::RandomBytes(void* buffer, int count)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     if (buffer != nullptr && count > 0) {
         active->random.Fill(buffer, static_cast<size_t>(count));
     }
@@ -70,6 +70,6 @@ void Helpers::RandomBytes(void* buffer, int count)
 
 uint32_t Helpers::Uptime()
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return active->clock.Uptime();
 }

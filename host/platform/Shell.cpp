@@ -6,8 +6,8 @@
 #include "Display.h"
 #include "FailureInjection.h"
 #include "FileManager.h"
-#include "GlAccounting.h"
 #include "GlInterface.h"
+#include "ThreadMark.h"
 
 // --- timers ---
 
@@ -72,15 +72,17 @@ bool TimerQueue::FireNext()
     auto first = std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) {
         return a.dueMs != b.dueMs ? a.dueMs < b.dueMs : a.order < b.order;
     });
+    if (!clock.WaitUntil(first->dueMs)) {
+        return false;
+    }
     Timer due = *first;
     timers.erase(first);
-    clock.WaitUntil(due.dueMs);
     // Disarmed before the call, so that the callback may arm the record again.
     PlatformCallback* record = due.record;
     record->cancelFunction = nullptr;
     record->cancelData = nullptr;
     if (record->notifyFunction != nullptr) {
-        GlAccounting::InsideApplet applet;
+        ThreadMark::InsideApplet applet;
         record->notifyFunction(record->notifyData);
     }
     return true;
@@ -146,7 +148,7 @@ int Shell::CreateInstance(PlatformClassId classId, void** out)
 
 int Shell::CreateInstanceThunk(PlatformShell* self, PlatformClassId classId, void** out)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     Shell* shell = OwnerOf<Shell>(self);
     if (!shell->Alive()) {
         shell->census.NoteStaleUse(*shell, "create-instance");
@@ -160,7 +162,7 @@ int Shell::CreateInstanceThunk(PlatformShell* self, PlatformClassId classId, voi
 
 int Shell::ArmTimerThunk(PlatformShell* self, int32_t delayMs, PlatformCallback* record)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     Shell* shell = OwnerOf<Shell>(self);
     if (!shell->Alive()) {
         shell->census.NoteStaleUse(*shell, "arm-timer");

@@ -24,12 +24,12 @@ public:
     bool Arm(int32_t delayMs, PlatformCallback* record);
     bool Armed(const PlatformCallback* record) const;
     bool Empty() const { return timers.empty(); }
-    // When the first timer falls due; false when nothing is armed. A host that must not
-    // block (the web page) waits for that time itself before FireNext.
+    // When the first timer falls due; false when nothing is armed.
     bool NextDueMs(uint64_t* dueMs) const;
     size_t Size() const { return timers.size(); }
     // Waits for the first timer to fall due (the clock decides how), disarms it and calls
-    // its notify function. False when nothing is armed.
+    // its notify function. False when nothing is armed, or when the clock's wait returned
+    // before the timer was due (it stays armed).
     bool FireNext();
     // Forgets every armed record without touching it: for records whose owner is gone.
     void Forget() { timers.clear(); }

@@ -9,17 +9,17 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "ContactSheet.h"
 #include "Display.h"
-#include "GlInterface.h"
+#include "MesaGlTable.h"
 #include "GraphicsInfo.h"
 #include "Interruption.h"
 #include "ProgressLine.h"
 #include "SharedObjectCheck.h"
-#include "Shell.h"
 #include "SkinnedFrames.h"
-#include "StallWatch.h"
+#include "ThreadMark.h"
 #include "VideoRecorder.h"
 
 namespace {
@@ -44,9 +44,24 @@ long long StatusKilobytes(const char* field)
     return value;
 }
 
-RandomSource MakeRandom(const HandsetOptions& options)
+AppletSession::Settings SessionSettings(HandsetOptions& options, const std::string& folderNote)
 {
-    return options.seeded ? RandomSource(options.seed) : RandomSource();
+    AppletSession::Settings settings;
+    settings.name = "handset";
+    settings.out = stderr;
+    settings.clock = options.clock;
+    settings.frameMs = options.frameMs;
+    settings.uptimeStart = options.uptimeStart;
+    settings.seeded = options.seeded;
+    settings.seed = options.seed;
+    settings.width = options.width;
+    settings.height = options.height;
+    settings.fileRoot = ModuleFolder(options.modulePath);
+    settings.folderNote = folderNote;
+    settings.glTable = options.stats ? &GlAccounting::countingTable : &MesaGlTable::table;
+    settings.eglTable = &EglAdapter::table;
+    settings.keys = std::move(options.keys);
+    return settings;
 }
 
 // The applet's files come from the folder of the module's name as given: for a module
@@ -66,18 +81,16 @@ std::string FolderNote(const std::string& modulePath)
 Handset::Handset(HandsetOptions options_)
     : options(std::move(options_)),
       tuning(options.tuning, options.width, options.height, MesaTuning::UsableCores()),
-      clock(options.clock, options.frameMs, options.uptimeStart),
-      heap(failures),
-      random(MakeRandom(options)),
-      helpers(heap, random, clock),
-      fileLog(stderr, ModuleFolder(options.modulePath), FolderNote(options.modulePath)),
+      session(SessionSettings(options, FolderNote(options.modulePath)), *this),
       statistics(options.stats),
-      egl(census, failures, *this),
-      deviceBitmap(census.Make<Bitmap>(failures, options.width, options.height)),
-      shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, ModuleFolder(options.modulePath),
-                                               options.stats ? &GlAccounting::countingTable : &GlInterface::table,
-                                               &EglAdapter::table, &fileLog}))
+      egl(session.Census(), session.Failures(), *this)
 {
+    // The --stats sampler counts a sleep of the clock as nobody's time.
+    session.TheClock().SetWait([](uint64_t ms) {
+        ThreadMark::Waiting idle;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
+    FailureInjection& failures = session.Failures();
     for (Refusal what : options.refusals) {
         failures.Refuse(what);
     }
@@ -134,12 +147,7 @@ Handset::~Handset()
     }
 }
 
-std::string Handset::WhyFailed(const std::string& otherwise) const
-{
-    return failures.AnyFailure() ? failures.FirstFailure() : otherwise;
-}
-
-bool Handset::LoadModule()
+bool Handset::LoadModule(PlatformModuleLoad* load)
 {
     statistics.ModuleLoading();
     std::string problem;
@@ -161,72 +169,41 @@ bool Handset::LoadModule()
                      PLATFORM_MODULE_ENTRY_NAME);
         return false;
     }
-    auto load = reinterpret_cast<PlatformModuleLoad>(entry);
-    int result;
-    {
-        GlAccounting::InsideApplet applet;
-        result = load(shell->Face(), helpers.Table(), &module);
-    }
-    if (result == PLATFORM_SUCCESS && module == nullptr) {
-        std::fprintf(stderr, "handset: the module did not load: %s returned success without a module object\n",
-                     PLATFORM_MODULE_ENTRY_NAME);
-        return false;
-    }
-    if (result != PLATFORM_SUCCESS || module == nullptr) {
-        module = nullptr;
-        std::fprintf(stderr, "handset: the module did not load: %s\n",
-                     WhyFailed(std::string(PLATFORM_MODULE_ENTRY_NAME) + " returned " + std::to_string(result)).c_str());
-        return false;
-    }
+    *load = reinterpret_cast<PlatformModuleLoad>(entry);
     return true;
 }
 
-bool Handset::CreateApplet()
+void Handset::EventSending(uint16_t event, uint16_t wordParam)
 {
-    void* object = nullptr;
-    int result;
-    {
-        GlAccounting::InsideApplet inModule;
-        result = module->table->CreateInstance(module, shell->Face(), PLATFORM_CLASS_DEMO3D_APPLET, &object);
-    }
-    if (result != PLATFORM_SUCCESS || object == nullptr) {
-        std::fprintf(stderr, "handset: the applet could not be created: %s\n",
-                     WhyFailed("the module's create-instance returned " + std::to_string(result)).c_str());
-        return false;
-    }
-    applet = static_cast<PlatformApplet*>(object);
-    return true;
-}
-
-bool Handset::StartApplet()
-{
-    if (!SendEvent(PLATFORM_EVENT_APP_START)) {
-        std::fprintf(stderr, "handset: the applet did not start: %s\n", WhyFailed("the applet could not start").c_str());
-        return false;
-    }
-    return true;
-}
-
-bool Handset::SendEvent(uint16_t event, uint16_t wordParam)
-{
+    (void)wordParam;
     if (event == PLATFORM_EVENT_APP_START) {
-        playlist.Start(clock.Uptime());
+        playlist.Start(session.TheClock().Uptime());
     }
-    bool handled;
-    {
-        GlAccounting::InsideApplet inApplet;
-        handled = applet->table->HandleEvent(applet, event, wordParam, 0) != 0;
-    }
+}
+
+void Handset::EventHandled(uint16_t event, uint16_t wordParam)
+{
+    uint32_t uptime = session.TheClock().Uptime();
     if (event == PLATFORM_EVENT_KEY_PRESS) {
-        playlist.KeyPressed(wordParam, clock.Uptime());
+        playlist.KeyPressed(wordParam, uptime);
     }
     // Starting and resuming draw a batch at once.
-    playlist.ControlReturned(clock.Uptime());
-    return handled;
+    playlist.ControlReturned(uptime);
 }
 
-void Handset::Deliver(const KeyScript::Step& step, bool scripted)
+void Handset::TimerFired()
 {
+    // The applet's timer drew a batch and checked its scene clock last.
+    playlist.ControlReturned(session.TheClock().Uptime());
+}
+
+void Handset::StepDelivering(const KeyScript::Step& step, bool scripted)
+{
+    if (scripted) {
+        // In a window, the person then says when a suspended applet goes on.
+        session.Control().Scripted(step);
+    }
+    const uint64_t presented = session.Presented();
     if (options.logKeys) {
         std::fprintf(stderr, "handset: frame %llu: %s\n", static_cast<unsigned long long>(presented),
                      KeyScript::Describe(step).c_str());
@@ -235,19 +212,8 @@ void Handset::Deliver(const KeyScript::Step& step, bool scripted)
         keyLog->Note(KeyScript::Step{presented, step.action, step.code});
     }
     const bool suspendOrResume = step.action == KeyScript::Action::Suspend || step.action == KeyScript::Action::Resume;
-    if (scripted) {
-        control.Scripted(step);
-        if (suspendOrResume) {
-            scriptSuspended = step.action == KeyScript::Action::Suspend;
-            suspendedAt = presented;
-        }
-    }
     if (suspendOrResume && window != nullptr) {
         window->ShowSuspended(step.action == KeyScript::Action::Suspend);
-    }
-    KeyScript::Event events[2];
-    for (size_t i = 0, count = KeyScript::EventsOf(step, events); i < count; ++i) {
-        SendEvent(events[i].event, events[i].wordParam);
     }
 }
 
@@ -264,9 +230,10 @@ bool Handset::TakeUserInput(bool wait)
     } else {
         got = window->Poll(&event);
     }
+    WindowControl& control = session.Control();
     while (got) {
-        for (const KeyScript::Step& step : control.Handle(event, presented)) {
-            Deliver(step, false);
+        for (const KeyScript::Step& step : control.Handle(event, session.Presented())) {
+            session.Deliver(step, false);
         }
         if (control.StopAsked()) {
             return false;
@@ -276,72 +243,29 @@ bool Handset::TakeUserInput(bool wait)
     return true;
 }
 
-void Handset::PlayFrames()
+bool Handset::TurnBegins()
 {
-    TimerQueue& timers = shell->Timers();
-    StallWatch stallWatch(presented);
-    for (;;) {
-        // Control is back in the loop.
-        statistics.ControlReturned();
-        ReportCycle();
-        if (presented >= options.frames) {
-            return;
-        }
-        if (EndsForInterruption()) {
-            return;
-        }
-        if (stallWatch.Stalled(presented)) {
-            std::fprintf(stderr, "handset: the applet fired %llu timers in a row without presenting a frame; stopping\n",
-                         static_cast<unsigned long long>(StallWatch::kTurnsWithoutFrames));
-            stalled = true;
-            return;
-        }
-        while (const KeyScript::Step* step = options.keys.Take(presented)) {
-            Deliver(*step, true);
-        }
-        if (window != nullptr && !TakeUserInput(false)) {
-            return;
-        }
-        if (timers.FireNext()) {
-            // The applet's timer drew a batch and checked its scene clock last.
-            playlist.ControlReturned(clock.Uptime());
-            continue;
-        }
-        // Nothing is armed, so no frame can come; the next scripted step is all that can
-        // still happen (a resume after a suspend, say). In a window where the applet is
-        // suspended, the person says when it goes on.
-        bool personDecides = window != nullptr && control.Suspended();
-        if (!personDecides) {
-            if (const KeyScript::Step* step = options.keys.Take(presented, true)) {
-                Deliver(*step, true);
-                continue;
-            }
-        }
-        if (window == nullptr) {
-            if (!EndsForInterruption() && scriptSuspended) {
-                std::fprintf(stderr,
-                             "handset: the key script suspended the applet at frame %llu and never resumed it; the "
-                             "run ends there\n",
-                             static_cast<unsigned long long>(suspendedAt));
-            }
-            return;
-        }
-        if (!TakeUserInput(true)) {
-            EndsForInterruption();
-            return;
-        }
-    }
+    // Control is back in the loop.
+    statistics.ControlReturned();
+    ReportCycle();
+    return session.Presented() < options.frames && !EndsForInterruption();
 }
 
-void Handset::ReportUndelivered()
+bool Handset::TakeInput() { return window == nullptr || TakeUserInput(false); }
+
+bool Handset::AwaitPerson()
 {
-    size_t left = options.keys.Left();
-    // An interrupted run ends early on purpose; that it did is said already.
-    if (left == 0 || Interruption::Asked()) {
-        return;
+    if (window == nullptr) {
+        if (!EndsForInterruption()) {
+            session.ReportScriptSuspension();
+        }
+        return false;
     }
-    std::fprintf(stderr, "handset: %zu key step%s after frame %llu %s not delivered\n", left, left == 1 ? "" : "s",
-                 static_cast<unsigned long long>(presented), left == 1 ? "was" : "were");
+    if (!TakeUserInput(true)) {
+        EndsForInterruption();
+        return false;
+    }
+    return true;
 }
 
 bool Handset::EndsForInterruption()
@@ -353,7 +277,7 @@ bool Handset::EndsForInterruption()
         progress->Finish();
     }
     std::fprintf(stderr, "handset: %s: the run ends after frame %llu (a second one ends it at once)\n",
-                 Interruption::SignalName().c_str(), static_cast<unsigned long long>(presented));
+                 Interruption::SignalName().c_str(), static_cast<unsigned long long>(session.Presented()));
     return true;
 }
 
@@ -371,18 +295,19 @@ void Handset::ReportCycle()
     // What the applet holds while it runs, and what the whole process takes: both stay
     // level from cycle to cycle unless something grows.
     std::printf("cycle=%llu frames=%llu live_blocks=%zu live_objects=%zu rss_kb=%lld peak_rss_kb=%lld\n",
-                static_cast<unsigned long long>(cyclesReported), static_cast<unsigned long long>(presented),
-                heap.LiveBlocks(), census.LiveObjects(), StatusKilobytes("VmRSS"), StatusKilobytes("VmHWM"));
+                static_cast<unsigned long long>(cyclesReported), static_cast<unsigned long long>(session.Presented()),
+                session.TheHeap().LiveBlocks(), session.Census().LiveObjects(), StatusKilobytes("VmRSS"),
+                StatusKilobytes("VmHWM"));
     std::fflush(stdout);
 }
 
 bool Handset::WantsPixels(Bitmap& bitmap)
 {
-    if (&bitmap != deviceBitmap) {
+    if (&bitmap != &session.DeviceBitmap()) {
         return true;  // the applet's own pixmap: it asked for the pixels
     }
     for (const Presenter* presenter : presenters) {
-        if (presenter->WantsPixels(presented + 1)) {
+        if (presenter->WantsPixels(session.Presented() + 1)) {
             return true;
         }
     }
@@ -391,72 +316,20 @@ bool Handset::WantsPixels(Bitmap& bitmap)
 
 void Handset::BitmapUpdated(Bitmap& bitmap)
 {
-    if (&bitmap != deviceBitmap) {
+    if (&bitmap != &session.DeviceBitmap()) {
         return;
     }
-    ++presented;
-    playlist.FrameDrawn(clock.Uptime());
+    session.FramePresented();
+    playlist.FrameDrawn(session.TheClock().Uptime());
     statistics.FrameDrawn(playlist.Scene());
-    clock.FramePresented();
     if (window != nullptr && playlist.Scene() != sceneShown && playlist.Scene() >= 0 &&
         playlist.Scene() < PlaylistClock::kScenes) {
         sceneShown = playlist.Scene();
         window->ShowScene(Statistics::kSceneNames[sceneShown]);
     }
     for (Presenter* presenter : presenters) {
-        presenter->Present(bitmap, presented);
+        presenter->Present(bitmap, session.Presented());
     }
-}
-
-void Handset::TearDown()
-{
-    if (applet != nullptr) {
-        PlatformApplet* held = applet;
-        applet = nullptr;
-        GlAccounting::InsideApplet inApplet;
-        held->table->Release(held);
-    }
-    if (module != nullptr) {
-        PlatformModule* held = module;
-        module = nullptr;
-        GlAccounting::InsideApplet inModule;
-        held->table->Release(held);
-    }
-    // Whatever the applet left armed belongs to memory it has given back.
-    timersLeft = shell->Timers().Size();
-    shell->Timers().Forget();
-    if (library != nullptr) {
-        dlclose(library);
-        library = nullptr;
-    }
-    surfacesLeft = egl.TiedSurfaces();
-    egl.Shutdown();
-    shell->Release();
-    deviceBitmap->Release();
-}
-
-bool Handset::ReportLeftovers()
-{
-    bool leaked = false;
-    for (const std::string& line : heap.LiveReport()) {
-        std::fprintf(stderr, "handset: live platform block: %s\n", line.c_str());
-        leaked = true;
-    }
-    for (const std::string& line : census.LiveReport()) {
-        std::fprintf(stderr, "handset: live interface object: %s\n", line.c_str());
-        leaked = true;
-    }
-    if (surfacesLeft > 0) {
-        std::fprintf(stderr, "handset: the applet left %zu EGL surface%s undestroyed\n", surfacesLeft,
-                     surfacesLeft == 1 ? "" : "s");
-        leaked = true;
-    }
-    if (timersLeft > 0) {
-        std::fprintf(stderr, "handset: the applet left %zu timer%s armed after it was released\n", timersLeft,
-                     timersLeft == 1 ? "" : "s");
-        leaked = true;
-    }
-    return leaked || heap.Misuses() > 0 || census.StaleUses() > 0;
 }
 
 bool Handset::PreparePresenters()
@@ -478,7 +351,7 @@ bool Handset::PreparePresenters()
     }
     if (options.windowed) {
         std::string error;
-        window = Window::Open(WindowSettings{options.width, options.height, options.scale, options.fps,
+        window = Window::Open(WindowSettings{options.width, options.height, options.scaleGiven ? options.scale : 0, options.fps,
                                              options.skinned ? &options.skin : nullptr},
                               &error);
         if (window == nullptr) {
@@ -493,20 +366,13 @@ bool Handset::PreparePresenters()
 
 int Handset::Run()
 {
-    int status = 0;
     // Mesa reads its settings when the applet first initialises EGL.
     tuning.Apply();
-    if (!PreparePresenters()) {
-        status = 1;
-    } else if (!LoadModule()) {
-        status = 1;
-    } else if (!CreateApplet()) {
-        status = 1;
-    } else if (!StartApplet()) {
-        status = 1;
-    } else {
+    PlatformModuleLoad load = nullptr;
+    bool failed = !PreparePresenters() || !LoadModule(&load);
+    if (!failed && session.Start(load)) {
         if (options.info) {
-            for (const std::string& line : GraphicsInfo::Lines(*deviceBitmap)) {
+            for (const std::string& line : GraphicsInfo::Lines(session.DeviceBitmap())) {
                 std::printf("%s\n", line.c_str());
             }
             for (const std::string& line : tuning.InfoLines()) {
@@ -515,34 +381,19 @@ int Handset::Run()
             std::fflush(stdout);
         }
         statistics.LoopStarted();
-        PlayFrames();
+        session.Play(*this);
         statistics.LoopEnded();
-        ReportUndelivered();
-        SendEvent(PLATFORM_EVENT_APP_STOP);
-        if (stalled) {
-            status = 1;
+        // An interrupted run ends early on purpose; that it did is said already.
+        if (!Interruption::Asked()) {
+            session.ReportUndelivered();
         }
     }
-    TearDown();
-    if (!heap.FailedAllocation().empty()) {
-        std::fprintf(stderr, "handset: --fail-alloc %llu failed platform allocation %s\n",
-                     static_cast<unsigned long long>(failures.FailingAllocation()), heap.FailedAllocation().c_str());
-    } else if (failures.FailingAllocation() > failures.Allocations()) {
-        // Not an error of the applet's, but the run did not test what was asked for.
-        std::fprintf(stderr, "handset: --fail-alloc %llu never came: the run made %llu platform allocations\n",
-                     static_cast<unsigned long long>(failures.FailingAllocation()),
-                     static_cast<unsigned long long>(failures.Allocations()));
+    session.Finish();
+    if (library != nullptr) {
+        dlclose(library);
+        library = nullptr;
     }
-    bool leftovers = ReportLeftovers();
-    if (leftovers && options.strict && status == 0) {
-        std::fprintf(stderr, "handset: --strict: the run left blocks or objects behind\n");
-        status = 1;
-    }
-    if (fileLog.Refusals() > 0 && options.strict && status == 0) {
-        std::fprintf(stderr, "handset: --strict: the handset refused %zu of the applet's file opens\n",
-                     fileLog.Refusals());
-        status = 1;
-    }
+    int status = failed ? 1 : session.Status(options.strict);
     for (Presenter* presenter : presenters) {
         presenter->Finish();
         if (presenter->Failed() && status == 0) {
@@ -550,7 +401,7 @@ int Handset::Run()
         }
     }
     if (keyLog != nullptr) {
-        keyLog->Close(presented);
+        keyLog->Close(session.Presented());
         if (keyLog->Failed() && status == 0) {
             status = 1;
         }
@@ -559,7 +410,9 @@ int Handset::Run()
         status = Interruption::ExitCode();
     }
     if (options.stats) {
-        Statistics::Totals totals{clock.NowMs(), clock.WallMs(), heap.LiveBlocks(), census.LiveObjects()};
+        const Clock& clock = session.TheClock();
+        Statistics::Totals totals{clock.NowMs(), clock.WallMs(), session.TheHeap().LiveBlocks(),
+                                  session.Census().LiveObjects()};
         for (const std::string& line : statistics.SceneLines()) {
             std::printf("%s\n", line.c_str());
         }

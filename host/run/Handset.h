@@ -1,6 +1,6 @@
-// One run of the handset: load the module, create and start the applet, play the
-// platform until enough frames have been presented (keys from the script between timer
-// callbacks), stop and release everything, then report what was left behind.
+// One run of the handset: the module mapped from its file, the applet's session (its
+// lifecycle, keys and timers: host/session/AppletSession) on Mesa's EGL, the loop's waits
+// for the window and for interrupts, and the presenters that take the frames.
 #ifndef DEMO3D_HOST_HANDSET_H
 #define DEMO3D_HOST_HANDSET_H
 
@@ -8,31 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
+#include "AppletSession.h"
 #include "CommandLine.h"
 #include "EglAdapter.h"
-#include "FailureInjection.h"
-#include "FileOpenLog.h"
-#include "Heap.h"
-#include "Helpers.h"
-#include "InterfaceObject.h"
 #include "KeyLog.h"
 #include "MesaTuning.h"
 #include "PlaylistTracker.h"
 #include "PngSnapshots.h"
-#include "RandomSource.h"
 #include "Statistics.h"
 #include "Window.h"
-#include "WindowControl.h"
 
 class Bitmap;
 class ContactSheet;
 class ProgressLine;
-class Shell;
 class SkinnedFrames;
 class VideoRecorder;
 
-class Handset : public FrameSink {
+class Handset : public FrameSink, private AppletSession::Host, private AppletSession::Loop {
 public:
     // How long a wait for the person at the window lasts before the loop looks whether
     // an interrupt asked it to end.
@@ -51,39 +43,36 @@ public:
     void BitmapUpdated(Bitmap& bitmap) override;
 
 private:
-    bool LoadModule();
-    bool CreateApplet();
-    // Sends the start event; false (and said why) when the applet did not start.
-    bool StartApplet();
+    // Checks and maps the module's file and finds its entry; false (and said why) when
+    // there is none.
+    bool LoadModule(PlatformModuleLoad* load);
     // Opens what the presenters write to (and the window); false (and said why) on failure.
     bool PreparePresenters();
-    void PlayFrames();
     // True (and said so) once SIGINT or SIGTERM asked the run to end.
     bool EndsForInterruption();
     // With --cycle-report, a line at the end of every playlist cycle.
     void ReportCycle();
-    // A step of the key script (scripted) or of the person at the window.
-    void Deliver(const KeyScript::Step& step, bool scripted);
     // Delivers what the person did at the window, waiting for something first when
     // asked to; false once they asked to stop.
     bool TakeUserInput(bool wait);
-    bool SendEvent(uint16_t event, uint16_t wordParam = 0);
-    // Says what of the key script the run did not reach.
-    void ReportUndelivered();
-    void TearDown();
-    // Lists what is left; true when something leaked or was misused.
-    bool ReportLeftovers();
-    std::string WhyFailed(const std::string& otherwise) const;
+
+    // The session's host.
+    size_t LiveSurfaces() const override { return egl.TiedSurfaces(); }
+    size_t LiveContexts() const override { return egl.LiveContexts(); }
+    void ShutDownGraphics() override { egl.Shutdown(); }
+    void EventSending(uint16_t event, uint16_t wordParam) override;
+    void EventHandled(uint16_t event, uint16_t wordParam) override;
+    void StepDelivering(const KeyScript::Step& step, bool scripted) override;
+    void TimerFired() override;
+    // The loop's turns.
+    bool TurnBegins() override;
+    bool TakeInput() override;
+    bool PersonPresent() const override { return window != nullptr; }
+    bool AwaitPerson() override;
 
     HandsetOptions options;
     MesaTuning tuning;
-    FailureInjection failures;
-    Clock clock;
-    Heap heap;
-    RandomSource random;
-    Helpers helpers;
-    FileOpenLog fileLog;
-    ObjectCensus census;
+    AppletSession session;
     Statistics statistics;
     std::unique_ptr<PngSnapshots> snapshots;
     PlaylistTracker playlist;
@@ -93,21 +82,10 @@ private:
     std::unique_ptr<SkinnedFrames> skinnedFrames;  // the pictures' presenters, with --skin
     std::unique_ptr<ProgressLine> progress;
     std::unique_ptr<Window> window;
-    WindowControl control;
     std::unique_ptr<KeyLog> keyLog;
     std::vector<Presenter*> presenters;
     EglAdapter egl;
-    Bitmap* deviceBitmap;
-    Shell* shell;
     void* library = nullptr;
-    PlatformModule* module = nullptr;
-    PlatformApplet* applet = nullptr;
-    uint64_t presented = 0;
-    size_t surfacesLeft = 0;
-    size_t timersLeft = 0;
-    bool stalled = false;
-    uint64_t suspendedAt = 0;  // the frame of the last scripted suspend
-    bool scriptSuspended = false;  // suspended by the script, and not resumed
     uint64_t cyclesReported = 0;
     int sceneShown = -1;  // in the window's status
 };

@@ -3,12 +3,21 @@
 #include <limits.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "MessageText.h"
+#include "Skin.h"
+#include "SkinCatalog.h"
+#include "VideoRecorder.h"
 #include "WholeFile.h"
 
 namespace fs = std::filesystem;
@@ -77,6 +86,64 @@ void AddServedFiles(const std::string& moduleFolder, std::vector<Input>* inputs)
     }
 }
 
+void AddFile(const std::string& what, const std::string& path, std::vector<Input>* inputs)
+{
+    std::optional<Identity> identity = IdentityOf(path);
+    if (identity) {
+        inputs->push_back(Input{what, Resolved(path), identity});
+    }
+}
+
+// The files the handset runs from: the program and every file it has mapped (its
+// libraries, Mesa's among them).
+void AddMappedFiles(std::vector<Input>* inputs)
+{
+    const std::optional<Identity> program = IdentityOf("/proc/self/exe");
+    std::ifstream maps("/proc/self/maps");
+    std::set<std::string> seen;
+    std::string line;
+    while (std::getline(maps, line)) {
+        size_t slash = line.find(" /");
+        if (slash == std::string::npos) {
+            continue;
+        }
+        std::string path = line.substr(slash + 1);
+        if (!seen.insert(path).second) {
+            continue;
+        }
+        std::optional<Identity> identity = IdentityOf(path);
+        if (identity) {
+            inputs->push_back(Input{identity == program ? std::string("the handset program")
+                                                        : "the library " + path + " that the handset runs",
+                                    Resolved(path), identity});
+        }
+    }
+}
+
+// The skins' files: those of the skin --skin names, and of every skin beside the
+// program (the window's default among them).
+void AddSkinFiles(const HandsetOptions& options, std::vector<Input>* inputs)
+{
+    SkinCatalog catalog(SkinCatalog::BesideProgram());
+    std::vector<std::pair<std::string, std::string>> skins;  // what, folder
+    std::string folder;
+    std::string unused;
+    if (!options.skinArgument.empty() && options.skinArgument != SkinCatalog::kNone &&
+        catalog.Resolve(options.skinArgument, &folder, &unused)) {
+        skins.emplace_back("the skin " + options.skinArgument, folder);
+    }
+    for (const std::string& name : catalog.Names()) {
+        if (catalog.Resolve(name, &folder, &unused)) {
+            skins.emplace_back("the skin " + name, folder);
+        }
+    }
+    for (const auto& [what, skinFolder] : skins) {
+        for (const char* file : {Skin::kDescriptionFile, Skin::kImageFile}) {
+            AddFile(what + "'s " + file, (fs::path(skinFolder) / file).string(), inputs);
+        }
+    }
+}
+
 std::vector<Input> InputsOf(const HandsetOptions& options)
 {
     std::vector<Input> inputs;
@@ -85,7 +152,40 @@ std::vector<Input> InputsOf(const HandsetOptions& options)
         inputs.push_back(Input{"the key script", Resolved(options.keysFile), IdentityOf(options.keysFile)});
     }
     AddServedFiles(ModuleFolder(options.modulePath), &inputs);
+    AddSkinFiles(options, &inputs);
+    if (!options.record.empty() && !RecordsFrames(options.record)) {
+        AddFile("the ffmpeg program", VideoRecorder::FindOnPath("ffmpeg"), &inputs);
+    }
+    AddMappedFiles(&inputs);
     return inputs;
+}
+
+// A name the system refuses: a part longer than its folder takes, or a whole path longer
+// than a path may be (with room for the names written inside a folder output). Found
+// here, it is a usage error; found when the file is made, the run would have started.
+bool NameTooLong(const std::string& path, std::string* reason)
+{
+    fs::path absolute = fs::absolute(path);
+    // The longest name written into a folder output, and the temporary names beside a file.
+    constexpr size_t kRoomInside = sizeof("/.frame-000000.png.4294967295-4294967295.tmp");
+    if (absolute.string().size() + kRoomInside >= PATH_MAX) {
+        *reason = "the path is longer than the system's " + std::to_string(PATH_MAX) + " bytes";
+        return true;
+    }
+    fs::path folder = absolute.root_path();
+    for (const fs::path& part : absolute.relative_path()) {
+        long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+        if (most <= 0) {
+            most = NAME_MAX;
+        }
+        if (part.string().size() > static_cast<size_t>(most)) {
+            *reason = "the name " + MessageText::Quoted(part.string()) + " is longer than the " + std::to_string(most) +
+                      " bytes a name may have there";
+            return true;
+        }
+        folder /= part;
+    }
+    return false;
 }
 
 struct FileOutput {
@@ -121,6 +221,11 @@ bool IsSymbolicLink(const std::string& path)
 bool CheckFileOutput(FileOutput* output, std::string* problem)
 {
     std::string& path = *output->path;
+    std::string reason;
+    if (NameTooLong(path, &reason)) {
+        *problem = "cannot write " + Named(output->option, path) + ": " + reason;
+        return false;
+    }
     if (IsSymbolicLink(path)) {
         char target[PATH_MAX];
         if (::realpath(path.c_str(), target) == nullptr) {
@@ -137,7 +242,9 @@ bool CheckFileOutput(FileOutput* output, std::string* problem)
             return false;
         }
         if (!S_ISREG(info.st_mode)) {
-            *problem = Named(output->option, path) + " is there and is not a plain file";
+            *problem = Named(output->option, path) +
+                       (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? " is a device, not a file"
+                                                                       : " is there and is not a plain file");
             return false;
         }
         output->identity = Identity{info.st_dev, info.st_ino};
@@ -151,7 +258,6 @@ bool CheckFileOutput(FileOutput* output, std::string* problem)
         *problem = "cannot write " + Named(output->option, path) + ": there is no folder " + folder;
         return false;
     }
-    std::string reason;
     if (!WholeFile::FolderTakesFiles(folder, &reason)) {
         *problem = "cannot write " + Named(output->option, path) + ": the folder " + folder +
                    " takes no new file (" + reason + ")";
@@ -164,6 +270,11 @@ bool CheckFileOutput(FileOutput* output, std::string* problem)
 bool CheckFolderOutput(FolderOutput* output, std::string* problem)
 {
     const std::string& folder = output->path;
+    std::string reason;
+    if (NameTooLong(folder, &reason)) {
+        *problem = "cannot write into " + Named(output->option, output->given) + ": " + reason;
+        return false;
+    }
     struct stat info;
     if (IsSymbolicLink(folder) && ::stat(folder.c_str(), &info) != 0) {
         *problem = Named(output->option, output->given) + " is a dangling link";
@@ -181,7 +292,6 @@ bool CheckFolderOutput(FolderOutput* output, std::string* problem)
                        : Named(output->option, output->given) + " cannot be made: " + existing.string() + " is a file";
         return false;
     }
-    std::string reason;
     if (!WholeFile::FolderTakesFiles(existing.string(), &reason)) {
         *problem = "cannot write into " + Named(output->option, output->given) + ": the folder " + existing.string() +
                    " takes no new file (" + reason + ")";
@@ -252,6 +362,22 @@ bool OutputCheck::Passes(HandsetOptions* options, std::string* problem)
                 *problem = Named(file.option, *file.path) + " would overwrite " + input.what + " (" + input.resolved + ")";
                 return false;
             }
+        }
+    }
+    // Nothing goes into the module's folder: what is written there today would be one of
+    // the applet's files tomorrow, so a run allowed once would be refused the next time.
+    const std::string moduleFolder = Resolved(ModuleFolder(options->modulePath));
+    for (const FileOutput& file : files) {
+        if (ParentOf(file.resolved) == moduleFolder) {
+            *problem = Named(file.option, *file.path) + " would write into the module's folder " + moduleFolder +
+                       ", whose files the applet may open";
+            return false;
+        }
+    }
+    for (const FolderOutput& folder : folders) {
+        if (folder.resolved == moduleFolder) {
+            *problem = Named(folder.option, folder.given) + " is the module's folder, whose files the applet may open";
+            return false;
         }
     }
     for (size_t a = 0; a < files.size(); ++a) {

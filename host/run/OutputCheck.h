@@ -4,11 +4,14 @@
 //
 // Every output must be writable: a file output's folder is there and takes new files, and
 // the file, if there, is a plain file (a symbolic link to one is written where it leads);
-// a folder output is a folder that takes new files, or can be made under one. No output
-// may be the same file as an input (the module, the key script of --keys @FILE, a file the
-// applet may open from the module's folder) or as another output; files that are there
-// are compared by device and inode, others by resolved path. A folder output clashes with
-// a file only under a name it writes (frame-NNNNNN.png).
+// a folder output is a folder that takes new files, or can be made under one, and no
+// name is too long for the system. No output may be the same file as an input (the
+// module, the key script of --keys @FILE, a file the applet may open from the module's
+// folder, the skins' files, the handset program and the libraries it runs, ffmpeg) or as
+// another output; files that are there are compared by device and inode, others by
+// resolved path. A folder output clashes with a file only under a name it writes
+// (frame-NNNNNN.png). No output goes into the module's folder itself: what one run wrote
+// there would be the applet's file in the next, and that run refused.
 #ifndef DEMO3D_HOST_OUTPUT_CHECK_H
 #define DEMO3D_HOST_OUTPUT_CHECK_H
 

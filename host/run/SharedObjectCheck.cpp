@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 // The handset's own ELF header, which the linker puts at the start of its first segment:
@@ -84,10 +85,18 @@ bool SharedObjectCheck::Check(const Image& image, std::string* problem)
     }
     const unsigned char* ident = image.bytes;
     if (ident[EI_CLASS] != self.e_ident[EI_CLASS]) {
-        *problem = std::string(ident[EI_CLASS] == ELFCLASS32   ? "a 32-bit"
-                               : ident[EI_CLASS] == ELFCLASS64 ? "a 64-bit"
-                                                               : "an unknown word size's") +
-                   " ELF file, and this handset is " + kThisWordSize;
+        // e_machine sits at the same place in both word sizes' headers.
+        if ((ident[EI_CLASS] == ELFCLASS32 || ident[EI_CLASS] == ELFCLASS64) &&
+            (ident[EI_DATA] == ELFDATA2LSB || ident[EI_DATA] == ELFDATA2MSB)) {
+            const unsigned char* machine = image.bytes + offsetof(Header, e_machine);
+            uint16_t other = ident[EI_DATA] == ELFDATA2LSB ? uint16_t(machine[0] | machine[1] << 8)
+                                                           : uint16_t(machine[1] | machine[0] << 8);
+            *problem = std::string(ident[EI_CLASS] == ELFCLASS32 ? "a 32-bit" : "a 64-bit") + " ELF file built for " +
+                       MachineName(other) + ", and this handset is " + kThisWordSize + " (" +
+                       MachineName(self.e_machine) + ")";
+        } else {
+            *problem = std::string("an ELF file of an unknown word size, and this handset is ") + kThisWordSize;
+        }
         return false;
     }
     if (ident[EI_DATA] != self.e_ident[EI_DATA]) {

@@ -1,6 +1,9 @@
 // The stand-in handset: see Handset.h for a run and CommandLine.cpp for the options.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "CommandLine.h"
@@ -22,12 +25,23 @@ bool DisplayNamed()
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// What went to standard output (--stats, --info, --list-skins, --cycle-report, --help)
+// may be lost on a full disk or a closed pipe: then the run fails, and says so on stderr.
+int WithStandardOutput(int status)
 {
-    // First: SDL takes these signals only when nobody has.
-    Interruption::Install();
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int reason = errno;
+    if (flushed && std::ferror(stdout) == 0) {
+        return status;
+    }
+    std::fprintf(stderr, "handset: the standard output was not written whole%s%s\n", reason != 0 ? ": " : "",
+                 reason != 0 ? std::strerror(reason) : "");
+    return status == 0 ? 1 : status;
+}
+
+int Run(int argc, char** argv)
+{
     HandsetOptions options;
     CommandLineOutcome outcome = ParseCommandLine(argc, argv, &options);
     if (!outcome.run) {
@@ -66,4 +80,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "handset: %s\n", error.what());
         return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // First: SDL takes these signals only when nobody has.
+    Interruption::Install();
+    // A message lost on a closed standard error (`2>&1 | head -1`) must not end the run
+    // part-way, with its temporary files left: the write fails instead, and the run goes on.
+    std::signal(SIGPIPE, SIG_IGN);
+    return WithStandardOutput(Run(argc, argv));
 }

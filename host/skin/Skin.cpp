@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "Display.h"
+#include "MessageText.h"
 
 namespace {
 
@@ -20,7 +21,32 @@ struct Fault {
     std::string message;
 };
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+using MessageText::Quoted;
+
+// nlohmann's messages quote the bytes it read raw ("...; last read: '<bytes>'; expected
+// ...", "number overflow parsing '<bytes>'"): those bytes quoted as every value of a skin
+// is, and the rest escaped too.
+std::string ReadableParseMessage(const std::string& message)
+{
+    constexpr size_t kMostOfMessage = 160;
+    for (const std::string marker : {"last read: '", "parsing '"}) {
+        size_t start = message.find(marker);
+        if (start == std::string::npos) {
+            continue;
+        }
+        start += marker.size();
+        size_t end = message.rfind("'; expected ");
+        if (end == std::string::npos || end < start) {
+            end = !message.empty() && message.back() == '\'' ? message.size() - 1 : std::string::npos;
+        }
+        if (end == std::string::npos || end < start) {
+            break;
+        }
+        return MessageText::Escaped(message.substr(0, start - 1), kMostOfMessage) +
+               Quoted(message.substr(start, end - start)) + MessageText::Escaped(message.substr(end + 1), kMostOfMessage);
+    }
+    return MessageText::Escaped(message, kMostOfMessage);
+}
 
 const json& Member(const json& object, const char* key, const std::string& where)
 {
@@ -250,7 +276,7 @@ bool Skin::Describe(const std::string& text, const std::string& path, Skin* skin
         // a person.
         std::string message = problem.what();
         size_t tag = message.find("] ");
-        *error = path + ": not valid JSON: " + (tag == std::string::npos ? message : message.substr(tag + 2));
+        *error = path + ": not valid JSON: " + ReadableParseMessage(tag == std::string::npos ? message : message.substr(tag + 2));
         return false;
     }
     try {
@@ -259,7 +285,7 @@ bool Skin::Describe(const std::string& text, const std::string& path, Skin* skin
         *error = path + ": " + fault.message;
         return false;
     } catch (const json::exception& problem) {
-        *error = path + ": " + problem.what();
+        *error = path + ": " + ReadableParseMessage(problem.what());
         return false;
     }
     return true;

@@ -13,8 +13,6 @@ bool Window::Available(std::string* why)
     return false;
 }
 
-const char* Window::KeysHelp() { return "No window: this handset was built without SDL2.\n"; }
-
 std::unique_ptr<Window> Window::Open(const WindowSettings&, std::string* error)
 {
     *error = kWhy;

@@ -16,17 +16,25 @@
 
 #include "Display.h"
 #include "FramePacer.h"
-#include "GlAccounting.h"
+#include "ThreadMark.h"
 #include "KeyboardMap.h"
 #include "LeakChecked.h"
 #include "PngSnapshots.h"
 #include "SkinComposer.h"
+#include "FrameRateGauge.h"
 #include "Window.h"
+#include "WindowLayout.h"
+#include "X11Title.h"
 
 namespace {
 
 constexpr char kTitle[] = "demo3d";
 constexpr auto kTitleEvery = std::chrono::milliseconds(500);
+// Around the picture when the window is larger than it: a dark grey that neither the
+// skin's light keys nor a black screen blend into.
+constexpr uint8_t kBackground[3] = {0x1C, 0x1E, 0x22};
+// How long a window manager may take to put its frame around a new window.
+constexpr auto kFramePatience = std::chrono::milliseconds(400);
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -100,16 +108,18 @@ bool StartVideo(std::string* why)
 
 class SdlWindow : public Window {
 public:
-    SdlWindow(const WindowSettings& settings_, std::unique_ptr<SkinComposer> composer_, SDL_Window* window_,
-              SDL_Surface* scaled_)
+    SdlWindow(const WindowSettings& settings_, std::unique_ptr<SkinComposer> composer_, SDL_Window* window_)
         : settings(settings_),
           composer(std::move(composer_)),
           window(window_),
-          scaled(scaled_),
+          picture{static_cast<int32_t>(composer != nullptr ? composer->Width() : settings.width),
+                  static_cast<int32_t>(composer != nullptr ? composer->Height() : settings.height)},
+          layout(picture, picture, 1),
           pacer(settings_.fps),
           rateStart(std::chrono::steady_clock::now())
     {
         settings.skin = nullptr;  // the composer holds its own copy
+        Relayout();
         ShowTitle();
     }
 
@@ -130,7 +140,7 @@ public:
         lastFrame = frame;
         FramePacer::Clock::duration hold = pacer.Hold(FramePacer::Clock::now());
         if (hold > FramePacer::Clock::duration::zero()) {
-            GlAccounting::Waiting idle;
+            ThreadMark::Waiting idle;
             std::this_thread::sleep_for(hold);
         }
         Redraw();
@@ -153,7 +163,7 @@ public:
         SDL_Event happened;
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
         for (;;) {
-            GlAccounting::Waiting idle;
+            ThreadMark::Waiting idle;
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             if (left.count() <= 0 || SDL_WaitEventTimeout(&happened, static_cast<int>(left.count())) == 0) {
                 return false;
@@ -173,7 +183,7 @@ public:
         if (!suspended) {
             ResetRate();
         }
-        rate.clear();
+        gauge.Forget();
         ShowTitle();
     }
 
@@ -184,32 +194,31 @@ public:
     }
 
 private:
-    // The status line: the skin, the scene, the frame rate or why nothing moves.
+    // What changes first, as a window manager cuts a long title at its end: the scene and
+    // the frame rate, or that the applet is paused; then the program and the skin.
     void ShowTitle()
     {
-        std::string title = kTitle;
+        std::string status = scene;
+        std::string state = suspended ? "paused" : gauge.Known() ? std::to_string(gauge.Shown()) + " fps" : "";
+        if (!state.empty()) {
+            status += (status.empty() ? "" : " \u00b7 ") + state;
+        }
+        std::string title = status.empty() ? std::string(kTitle) : status + " \u2014 " + kTitle;
         if (composer != nullptr) {
-            title += " - " + composer->Shown().name;
+            title += " (" + composer->Shown().name + ")";
         }
-        if (!scene.empty()) {
-            title += " - " + scene;
-        }
-        if (suspended) {
-            title += " - suspended (p resumes)";
-        } else if (!rate.empty()) {
-            title += " - " + rate;
-        }
-        SDL_SetWindowTitle(window, title.c_str());
+        SetUtf8Title(window, title);
     }
 
     // Where the pointer is, in the skin's picture.
     const KeyRegion* KeyUnder(int32_t x, int32_t y) const
     {
-        if (composer == nullptr || x < 0 || y < 0) {
+        int32_t pictureX = 0;
+        int32_t pictureY = 0;
+        if (composer == nullptr || !layout.PictureAt(x, y, &pictureX, &pictureY)) {
             return nullptr;
         }
-        int32_t scale = static_cast<int32_t>(settings.scale);
-        return composer->Shown().KeyAt(x / scale, y / scale);
+        return composer->Shown().KeyAt(pictureX, pictureY);
     }
 
     // The key the mouse holds is let go: the person released the button, or the
@@ -290,8 +299,11 @@ private:
                 return true;
             case SDL_WINDOWEVENT_LEAVE:
                 return LetGoOfMouseKey(event);
-            case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                Relayout();
+                Redraw();
+                return false;
+            case SDL_WINDOWEVENT_EXPOSED:
                 Redraw();
                 return false;
             default:
@@ -318,6 +330,11 @@ private:
             case KeyboardCommand::Kind::Screenshot:
                 TakeScreenshot();
                 return false;
+            case KeyboardCommand::Kind::ToggleFullScreen:
+                ToggleFullScreen();
+                return false;
+            case KeyboardCommand::Kind::ToggleHelp:
+            case KeyboardCommand::Kind::ToggleHeapPanel:
             case KeyboardCommand::Kind::None:
                 return false;
             }
@@ -345,14 +362,49 @@ private:
         Draw(composer->Compose(*lastBitmap, held));
     }
 
+    // Desktop full screen: the display's own mode stays, the picture is laid out on it as
+    // in a window of that size.
+    void ToggleFullScreen()
+    {
+        bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            std::fprintf(stderr, "handset: %s\n", SdlError("cannot switch full screen").c_str());
+            return;
+        }
+        Relayout();
+        Redraw();
+    }
+
+    // The picture's scale and place for the window's size now.
+    void Relayout()
+    {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        layout = WindowLayout(picture, AreaSize{width, height}, Window::kLargestScale);
+        int32_t scaledWidth = picture.width * static_cast<int32_t>(layout.Scale());
+        int32_t scaledHeight = picture.height * static_cast<int32_t>(layout.Scale());
+        if (scaled != nullptr && scaled->w == scaledWidth && scaled->h == scaledHeight) {
+            return;
+        }
+        SDL_FreeSurface(scaled);
+        scaled = SDL_CreateRGBSurfaceWithFormat(0, scaledWidth, scaledHeight, 32, SDL_PIXELFORMAT_RGB888);
+        if (scaled == nullptr) {
+            std::fprintf(stderr, "handset: %s\n", SdlError("SDL cannot make the window's picture").c_str());
+            return;
+        }
+        // Until the first frame comes, the picture is black rather than whatever was there.
+        SDL_FillRect(scaled, nullptr, 0);
+    }
+
     // Nearest-neighbour by a whole factor, from the same 8-bit RGB that snapshots hold,
     // so that the window shows exactly the snapshot's pixels, only larger.
     void Draw(const Bitmap& bitmap)
     {
-        if (SDL_MUSTLOCK(scaled) && SDL_LockSurface(scaled) != 0) {
+        if (scaled == nullptr || (SDL_MUSTLOCK(scaled) && SDL_LockSurface(scaled) != 0)) {
             return;
         }
-        uint32_t scale = settings.scale;
+        uint32_t scale = layout.Scale();
         uint32_t width = std::min(bitmap.Width(), static_cast<uint32_t>(scaled->w) / scale);
         uint32_t height = std::min(bitmap.Height(), static_cast<uint32_t>(scaled->h) / scale);
         rgbRow.resize(static_cast<size_t>(bitmap.Width()) * 3);
@@ -377,13 +429,33 @@ private:
             SDL_UnlockSurface(scaled);
         }
         SDL_Surface* target = SDL_GetWindowSurface(window);
-        if (target == nullptr || SDL_BlitSurface(scaled, nullptr, target, nullptr) != 0 ||
-            SDL_UpdateWindowSurface(window) != 0) {
+        if (target == nullptr || !Show(target) || SDL_UpdateWindowSurface(window) != 0) {
             if (!drawFailed) {
                 std::fprintf(stderr, "handset: %s\n", SdlError("cannot draw into the window").c_str());
                 drawFailed = true;
             }
         }
+    }
+
+    // The picture in its place on the window's surface, the background around it.
+    bool Show(SDL_Surface* target)
+    {
+        Uint32 background = SDL_MapRGB(target->format, kBackground[0], kBackground[1], kBackground[2]);
+        int left = layout.Left();
+        int top = layout.Top();
+        int right = left + scaled->w;
+        int bottom = top + scaled->h;
+        SDL_Rect margins[4] = {{0, 0, target->w, top},
+                               {0, bottom, target->w, target->h - bottom},
+                               {0, top, left, scaled->h},
+                               {right, top, target->w - right, scaled->h}};
+        for (const SDL_Rect& margin : margins) {
+            if (margin.w > 0 && margin.h > 0 && SDL_FillRect(target, &margin, background) != 0) {
+                return false;
+            }
+        }
+        SDL_Rect place{left, top, scaled->w, scaled->h};
+        return SDL_BlitSurface(scaled, nullptr, target, &place) == 0;
     }
 
     void ResetRate()
@@ -401,10 +473,9 @@ private:
             return;
         }
         double seconds = std::chrono::duration<double>(elapsed).count();
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f fps", static_cast<double>(rateFrames) / seconds);
-        rate = text;
-        ShowTitle();
+        if (gauge.Measure(rateFrames, seconds)) {
+            ShowTitle();
+        }
         rateStart = now;
         rateFrames = 0;
     }
@@ -435,8 +506,11 @@ private:
     WindowSettings settings;
     std::unique_ptr<SkinComposer> composer;  // null: the bare screen
     SDL_Window* window;
-    SDL_Surface* scaled;  // the frame at the window's size
+    AreaSize picture;  // the composed picture's size (or the bare screen's)
+    WindowLayout layout;
+    SDL_Surface* scaled = nullptr;  // the picture at the layout's scale
     FramePacer pacer;
+    FrameRateGauge gauge;
     KeyboardMap keyboard;
     std::vector<uint8_t> rgbRow;
     const Bitmap* lastBitmap = nullptr;  // the device bitmap, which outlives the frame loop
@@ -444,7 +518,6 @@ private:
     bool suspended = false;
     bool drawFailed = false;
     std::string scene;
-    std::string rate;  // the last measured frame rate, as shown
     std::vector<uint16_t> keyboardHeld;  // keypad keys held on the keyboard, by code
     bool mouseHolds = false;
     uint16_t mouseKey = 0;
@@ -463,6 +536,64 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
+namespace {
+
+struct Frame {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+};
+
+// The window manager's frame around the window, once it has put one there; none at all
+// without a window manager.
+Frame FrameAround(SDL_Window* window)
+{
+    Frame frame;
+    auto until = std::chrono::steady_clock::now() + kFramePatience;
+    do {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+            (frame.top > 0 || frame.left > 0 || frame.bottom > 0 || frame.right > 0)) {
+            return frame;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < until);
+    return Frame{};
+}
+
+// The window at the scale asked for (0: the largest that fits), never larger than fits
+// the display's usable area with its frame, in the middle of that area.
+void PlaceWindow(SDL_Window* window, AreaSize picture, uint32_t asked)
+{
+    Frame frame = FrameAround(window);
+    SDL_Rect usable{0, 0, picture.width, picture.height};
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        std::fprintf(stderr, "handset: %s; the window opens at scale %u\n",
+                     SdlError("the display's size is not known").c_str(), asked > 0 ? asked : 1);
+        SDL_SetWindowSize(window, picture.width * static_cast<int>(std::max(asked, 1u)),
+                          picture.height * static_cast<int>(std::max(asked, 1u)));
+        return;
+    }
+    AreaSize room{usable.w - frame.left - frame.right, usable.h - frame.top - frame.bottom};
+    uint32_t fits = WindowLayout::LargestFit(picture, room, Window::kLargestScale);
+    uint32_t scale = asked == 0 ? fits : std::min(asked, fits);
+    if (asked > fits) {
+        std::fprintf(stderr,
+                     "handset: --scale %u does not fit the display (%dx%d usable, %dx%d of it inside the window's "
+                     "frame); the window opens at scale %u\n",
+                     asked, usable.w, usable.h, room.width, room.height, scale);
+    }
+    int width = picture.width * static_cast<int>(scale);
+    int height = picture.height * static_cast<int>(scale);
+    SDL_SetWindowSize(window, width, height);
+    SDL_SetWindowPosition(window, usable.x + frame.left + std::max(0, (room.width - width) / 2),
+                          usable.y + frame.top + std::max(0, (room.height - height) / 2));
+}
+
+}  // namespace
+
 bool Window::Built() { return true; }
 
 bool Window::Available(std::string* why)
@@ -474,8 +605,6 @@ bool Window::Available(std::string* why)
     SDL_Quit();
     return true;
 }
-
-const char* Window::KeysHelp() { return KeyboardMap::Help(); }
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string* error)
 {
@@ -490,24 +619,19 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         frameWidth = composer->Width();
         frameHeight = composer->Height();
     }
-    int width = static_cast<int>(frameWidth * settings.scale);
-    int height = static_cast<int>(frameHeight * settings.scale);
-    SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    AreaSize picture{static_cast<int32_t>(frameWidth), static_cast<int32_t>(frameHeight)};
+    // Hidden at scale 1 first: the scale that fits is known only once the window manager
+    // has framed the window.
+    SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, picture.width,
+                                          picture.height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         *error = SdlError("SDL cannot make the window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         return nullptr;
     }
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-    if (scaled == nullptr) {
-        *error = SdlError("SDL cannot make the window's frame");
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
-        return nullptr;
-    }
-    // Until the first frame comes, the window shows black rather than whatever was there.
-    SDL_FillRect(scaled, nullptr, 0);
-    return std::make_unique<SdlWindow>(settings, std::move(composer), window, scaled);
+    SDL_SetWindowMinimumSize(window, picture.width, picture.height);
+    SDL_ShowWindow(window);
+    PlaceWindow(window, picture, settings.scale);
+    return std::make_unique<SdlWindow>(settings, std::move(composer), window);
 }

@@ -1,7 +1,8 @@
-// The window presenter: shows every presented frame of the device bitmap, scaled by a
-// whole factor (inside the handset's picture when it has a skin), holds presented frames
-// to a steady rate as a display's refresh would, and turns the keyboard, and the mouse on
-// the skin's keys, into the keypad; a held key is drawn lit. Built with SDL2 (SdlWindow.cpp) when the build
+// The window presenter: shows every presented frame of the device bitmap (inside the
+// handset's picture when it has a skin) at the largest whole-number scale that fits the
+// window, centred, resizable and in full screen; holds presented frames to a steady rate
+// as a display's refresh would, and turns the keyboard, and the mouse on the skin's keys,
+// into the keypad; a held key is drawn lit. Built with SDL2 (SdlWindow.cpp) when the build
 // finds it, otherwise NoWindow.cpp stands in and no window can be opened.
 #ifndef DEMO3D_HOST_WINDOW_H
 #define DEMO3D_HOST_WINDOW_H
@@ -17,14 +18,13 @@
 struct WindowSettings {
     uint32_t width;   // the device bitmap's size
     uint32_t height;
-    uint32_t scale;   // whole factor, at least 1
+    uint32_t scale;   // the window's first scale; 0: the largest at which it fits the display
     uint32_t fps;     // presented frames per second, at most
     const Skin* skin = nullptr;  // the handset around the screen; null: the bare screen
 };
 
 class Window : public Presenter {
 public:
-    static constexpr uint32_t kDefaultScale = 2;
     static constexpr uint32_t kLargestScale = 16;
     static constexpr uint32_t kDefaultFps = 60;
     static constexpr uint32_t kLargestFps = 1000;
@@ -35,8 +35,6 @@ public:
     // and the backend opens it with a video driver that shows windows (x11 or wayland,
     // not SDL's offscreen or dummy ones); otherwise why not.
     static bool Available(std::string* why);
-    // The lines of --help about the window's keys.
-    static const char* KeysHelp();
     // The open window, or null with the reason in error.
     static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string* error);
 

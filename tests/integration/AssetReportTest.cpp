@@ -65,7 +65,8 @@ TEST_P(AssetReport, TheHandsetSaysOnceWhyAnAssetWasNotServed)
     if (GetParam().twice) {
         args.insert(args.end(), {"--frames", "63", "--keys", "9:star,18:star,27:star,36:star,45:star"});
     }
-    HandsetResult run = RunHandset(args);
+    // From the top folder, where a case may name its module relative to it.
+    HandsetResult run = RunHandset(args, {}, folders.top.Path());
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
     std::vector<std::string> expected;
     for (const std::string& line : GetParam().saying) {
@@ -112,6 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   0,
                   {kMissing + "@TOP (the folder of the link @TOP/linked.so, not of the module it leads to)"}},
+        // A bare name is the file of the current folder: the folder is named as it is,
+        // not as "FOLDER/.".
+        AssetCase{"module_through_a_link_named_bare",
+                  [](Folders& f) {
+                      fs::create_symlink(f.module, f.top.File("linked.so"));
+                      return std::string("linked.so");
+                  },
+                  false,
+                  0,
+                  {kMissing + "@TOP (the folder of the link ./linked.so, not of the module it leads to)"}},
         AssetCase{"module_through_a_link_beside_the_asset",
                   [](Folders& f) {
                       fs::copy_file(f.shipped, f.top.File(kAsset));

@@ -114,12 +114,12 @@ RgbImage WithoutTheFlag(int frame)
     std::string module = applet.File("demo3d.so");
     std::filesystem::copy_file(DEMO3D_MODULE, module);
     HandsetResult run = RunHandset({module, "--seed", "1", "--clock", "virtual", "--strict", "--stats", "--frames",
-                                    std::to_string(frame), "--shots", applet.Path(), "--every", std::to_string(frame)});
+                                    std::to_string(frame), "--shots", applet.File("shots"), "--every", std::to_string(frame)});
     RgbImage image;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06d.png", frame);
-    EXPECT_TRUE(ReadPng(applet.File(name), &image));
+    EXPECT_TRUE(ReadPng(applet.File(std::string("shots/") + name), &image));
     return image;
 }
 
@@ -245,7 +245,7 @@ TEST(FlagScene, WithoutTheTextureFileTheAppletKeepsRunningAndLeaksNothing)
     ASSERT_FALSE(std::filesystem::exists(applet.File("american_flag.tga")));
     const int frame = 90;
     HandsetResult run = RunHandset({module, "--seed", "1", "--clock", "virtual", "--strict", "--stats", "--frames",
-                                    std::to_string(frame), "--shots", applet.Path(), "--every", std::to_string(frame)});
+                                    std::to_string(frame), "--shots", applet.File("shots"), "--every", std::to_string(frame)});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_GE(run.Stat("frames"), static_cast<uint64_t>(frame));
     EXPECT_EQ(run.Stat("live_blocks"), 0u) << run.LastLine();
@@ -255,7 +255,7 @@ TEST(FlagScene, WithoutTheTextureFileTheAppletKeepsRunningAndLeaksNothing)
     // flag's red or white: the flag was not drawn (the block game's lit colours are
     // never those exact texture colours).
     RgbImage image;
-    ASSERT_TRUE(ReadPng(applet.File("frame-000090.png"), &image));
+    ASSERT_TRUE(ReadPng(applet.File("shots/frame-000090.png"), &image));
     ASSERT_EQ(image.width, kWidth);
     EXPECT_EQ(FlagColouredPixels(image), 0u);
     // The same run with the texture shows plenty of them.

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "CaseName.h"
+#include "Controls.h"
 #include "HandsetRun.h"
 
 namespace {
@@ -186,6 +187,7 @@ TEST(HandsetRun, HelpExitsZero)
     EXPECT_TRUE(Contains(run.out, "--refuse")) << run.out;
     EXPECT_TRUE(Contains(run.out, "whole batches of nine")) << run.out;
     EXPECT_TRUE(Contains(run.out, "--uptime-start")) << run.out;
+    EXPECT_TRUE(Contains(run.out, Controls::HelpText())) << run.out;
 }
 
 struct UsageCase {

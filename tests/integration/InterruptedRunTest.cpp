@@ -227,6 +227,11 @@ TEST(InterruptedRun, ASecondSignalEndsItAtOnceAndLeavesNoPartOfAFile)
     handset.Signal(SIGTERM);
     HandsetResult run = handset.Finish();
     EXPECT_EQ(run.exitCode, 143) << "signal " << run.signal << "\n" << run.err;
+    ASSERT_FALSE(run.ErrLines().empty());
+    EXPECT_EQ(run.ErrLines().back(), "handset: interrupted again; ending at once");
+    for (const std::string& line : run.ErrLines()) {
+        EXPECT_FALSE(line.empty()) << "a blank line in\n" << run.err;
+    }
     EXPECT_GT(CountFrames(frames), 0u);
     ExpectOnlyWholeFiles(frames, 1024, 1024);
     ExpectOnlyWholeFiles(folder.Path(), 1024, 1024);

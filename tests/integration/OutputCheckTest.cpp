@@ -97,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"RecordFramesIntoAFile", [](Scene& s) { return std::vector<std::string>{"--record", s.keys + "/"}; },
                    "is a file, not a folder"},
         OutputCase{"ContactSheetOntoAFolder",
-                   [](Scene& s) { return std::vector<std::string>{"--frames", "9585", "--contact-sheet", s.app}; },
+                   [](Scene& s) {
+                       fs::create_directory(s.folder.File("sheet.png"));
+                       return std::vector<std::string>{"--frames", "9585", "--contact-sheet", s.folder.File("sheet.png")};
+                   },
                    "is a folder, not a file"},
         OutputCase{"ContactSheetInAMissingFolder",
                    [](Scene& s) {
@@ -124,7 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "is a dangling link"},
         OutputCase{"SaveKeysOntoADevice", [](Scene&) { return std::vector<std::string>{"--save-keys", "/dev/null"}; },
-                   "is not a plain file"},
+                   "--save-keys /dev/null is a device, not a file"},
+        OutputCase{"ShotsWithANameTooLongForTheSystem",
+                   [](Scene& s) { return std::vector<std::string>{"--shots", s.folder.File(std::string(300, 'a'))}; },
+                   "is longer than the 255 bytes a name may have there"},
+        OutputCase{"SaveKeysWithANameTooLongForTheSystem",
+                   [](Scene& s) { return std::vector<std::string>{"--save-keys", s.folder.File(std::string(256, 'k'))}; },
+                   "is longer than the 255 bytes a name may have there"},
         // Outputs that are inputs.
         OutputCase{"SaveKeysOntoTheKeyScript",
                    [](Scene& s) {
@@ -134,11 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "would overwrite the key script"},
         OutputCase{"SaveKeysOntoTheModule", [](Scene& s) { return std::vector<std::string>{"--save-keys", s.module}; },
                    "would overwrite the module ("},
-        OutputCase{"ContactSheetOntoTheImage",
+        OutputCase{"ContactSheetOntoAPictureOfTheModule",
                    [](Scene& s) {
-                       return std::vector<std::string>{"--frames", "9585", "--contact-sheet", s.image};
+                       std::ofstream(s.folder.File("app/picture.png")) << "the applet's";
+                       return std::vector<std::string>{"--frames", "9585", "--contact-sheet", s.folder.File("app/picture.png")};
                    },
-                   "would overwrite the module's file american_flag.tga"},
+                   "would overwrite the module's file picture.png"},
         OutputCase{"ContactSheetThroughALinkToTheModule",
                    [](Scene& s) {
                        fs::create_symlink(s.module, s.folder.File("sheet.png"));
@@ -151,6 +161,34 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::vector<std::string>{"--save-keys", s.folder.File("saved.txt")};
                    },
                    "would overwrite the module's file american_flag.tga"},
+        // The files the run reads beyond the module's: the skin's, the handset program.
+        OutputCase{"SaveKeysOntoTheSkinsDescription",
+                   [](Scene& s) {
+                       fs::copy(std::string(DEMO3D_SOURCE_DIR) + "/skins/candybar240", s.folder.File("skin"));
+                       return std::vector<std::string>{"--skin", s.folder.File("skin"), "--save-keys",
+                                                       s.folder.File("skin/skin.json")};
+                   },
+                   "skin's skin.json ("},
+        OutputCase{"ContactSheetOntoTheSkinsPicture",
+                   [](Scene& s) {
+                       fs::copy(std::string(DEMO3D_SOURCE_DIR) + "/skins/candybar240", s.folder.File("skin"));
+                       return std::vector<std::string>{"--skin", s.folder.File("skin"), "--frames", "9585",
+                                                       "--contact-sheet", s.folder.File("skin/skin.png")};
+                   },
+                   "skin's skin.png ("},
+        OutputCase{"SaveKeysThroughALinkToTheHandsetProgram",
+                   [](Scene& s) {
+                       fs::create_symlink(DEMO3D_HANDSET, s.folder.File("program"));
+                       return std::vector<std::string>{"--save-keys", s.folder.File("program")};
+                   },
+                   "would overwrite the handset program ("},
+        // Nothing goes into the module's folder, where it would be the applet's file the
+        // next time.
+        OutputCase{"ShotsIntoTheModulesFolder", [](Scene& s) { return std::vector<std::string>{"--shots", s.app}; },
+                   "is the module's folder, whose files the applet may open"},
+        OutputCase{"SaveKeysIntoTheModulesFolder",
+                   [](Scene& s) { return std::vector<std::string>{"--save-keys", s.folder.File("app/saved.keys")}; },
+                   "would write into the module's folder"},
         OutputCase{"ShotsOntoAKeyScriptNamedAsAFrame",
                    [](Scene& s) {
                        fs::create_directory(s.folder.File("shots"));
@@ -162,26 +200,45 @@ INSTANTIATE_TEST_SUITE_P(
                    "would overwrite the key script ("},
         OutputCase{"SaveKeysAndContactSheetOnOneFile",
                    [](Scene& s) {
-                       return std::vector<std::string>{"--frames", "9585", "--save-keys", s.folder.File("out"),
-                                                       "--contact-sheet", s.folder.File("./out")};
+                       return std::vector<std::string>{"--frames", "9585", "--save-keys", s.folder.File("out.png"),
+                                                       "--contact-sheet", s.folder.File("./out.png")};
                    },
                    "are the same file"}),
     [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
-// What stays allowed: a folder output beside the module's own files, a file output
-// replacing an earlier output, a file output given as a link to a plain file (written
-// where it leads, the link kept).
-TEST(OutputCheck, OutputsBesideInputsStillRun)
+// What stays allowed: a folder output under the module's folder (the applet opens only
+// the plain names of its own folder), a file output replacing an earlier output, a file
+// output given as a link to a plain file (written where it leads, the link kept). The
+// second run answers as the first, whatever the first wrote.
+TEST(OutputCheck, OutputsBesideInputsStillRunAndRunAgain)
 {
     Scene scene;
     std::ofstream(scene.folder.File("old-keys.txt")) << "earlier";
     fs::create_symlink(scene.folder.File("old-keys.txt"), scene.folder.File("keys-link"));
-    HandsetResult run = RunHandset({scene.module, "--seed", "1", "--frames", "27", "--keys", "@" + scene.keys,
-                                    "--shots", scene.app, "--every", "9", "--save-keys", scene.folder.File("keys-link")});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(fs::exists(scene.folder.File("app/frame-000018.png")));
-    EXPECT_TRUE(fs::is_symlink(scene.folder.File("keys-link")));
-    EXPECT_EQ(ReadWholeFile(scene.folder.File("old-keys.txt")), "18:star\n");
+    for (int time = 1; time <= 2; ++time) {
+        HandsetResult run = RunHandset({scene.module, "--seed", "1", "--frames", "27", "--keys", "@" + scene.keys,
+                                        "--shots", scene.folder.File("app/shots"), "--every", "9", "--save-keys",
+                                        scene.folder.File("keys-link")});
+        ASSERT_EQ(run.exitCode, 0) << "run " << time << ": " << run.err;
+        EXPECT_TRUE(fs::exists(scene.folder.File("app/shots/frame-000018.png")));
+        EXPECT_TRUE(fs::is_symlink(scene.folder.File("keys-link")));
+        EXPECT_EQ(ReadWholeFile(scene.folder.File("old-keys.txt")), "18:star\n");
+    }
+}
+
+// Snapshots into the module's own folder were allowed once and refused the next time
+// ("would overwrite the module's file frame-000009.png"): now refused both times, alike.
+TEST(OutputCheck, ShotsIntoTheModulesFolderAnswerAlikeOnEveryRun)
+{
+    Scene scene;
+    std::vector<std::string> answers;
+    for (int time = 1; time <= 2; ++time) {
+        HandsetResult run = RunHandset({scene.module, "--seed", "1", "--frames", "9", "--shots", scene.app, "--every", "9"});
+        EXPECT_EQ(run.exitCode, 2) << "run " << time << ": " << run.err;
+        answers.push_back(run.err);
+    }
+    EXPECT_EQ(answers[0], answers[1]);
+    EXPECT_FALSE(fs::exists(scene.folder.File("app/frame-000009.png")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "CaseName.h"
+#include "FileSizeLimit.h"
 #include "HandsetRun.h"
 #include "ToolRun.h"
 
@@ -257,6 +258,31 @@ TEST(Recording, AFailedFfmpegFailsTheRunAndLeavesNoFile)
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
+// On a full disk ffmpeg says it could not write the trailer and exits 0; the recording
+// is not put in place. (A file size limit stands in for the full disk: the write fails
+// the same way, with EFBIG for ENOSPC.)
+class RecordingOnAFullDisk : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RecordingOnAFullDisk, FailsWithOneLineAndLeavesNoFile)
+{
+    if (!ToolOnPath("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not on PATH";
+    }
+    TempFolder folder;
+    HandsetResult run;
+    {
+        FileSizeLimit limit(24 * 1024);
+        run = RunDemo({"--frames", "108", "--record", folder.File(GetParam())});
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+    EXPECT_TRUE(Contains(run.err, "; no recording written to " + folder.File(GetParam()))) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "a file or a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Videos, RecordingOnAFullDisk, ::testing::Values("demo.mp4", "demo.webm"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return CaseName(info.param); });
+
 TEST(Recording, WithoutFfmpegOnPathExitsTwo)
 {
     TempFolder empty;
@@ -361,11 +387,17 @@ TEST(Progress, NothingOfItWhenStderrIsNoTerminal)
     EXPECT_TRUE(run.err.empty()) << run.err;
 }
 
-TEST(Progress, OneUpdatingLineOnATerminalThatIsWipedAtTheEnd)
+// What a headless run writes on a terminal of this many columns (0: of no known size).
+std::string ProgressOnATerminal(unsigned short columns, int* status)
 {
     int terminal = -1;
-    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(child, 0);
+    struct winsize size {};
+    size.ws_col = columns;
+    size.ws_row = columns == 0 ? 0 : 24;
+    pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
+    if (child < 0) {
+        return "forkpty failed";
+    }
     if (child == 0) {
         std::string program = DEMO3D_HANDSET;
         std::vector<std::string> args = {program, DEMO3D_MODULE, "--headless", "--seed", "1", "--frames", "1800",
@@ -390,16 +422,42 @@ TEST(Progress, OneUpdatingLineOnATerminalThatIsWipedAtTheEnd)
         seen.append(buffer, static_cast<size_t>(got));
     }
     close(terminal);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    while (waitpid(child, status, 0) < 0) {
     }
-    ASSERT_TRUE(WIFEXITED(status));
+    return seen;
+}
+
+TEST(Progress, OneUpdatingLineOnATerminalThatIsWipedAtTheEnd)
+{
+    int status = 0;
+    const std::string seen = ProgressOnATerminal(0, &status);
+    ASSERT_TRUE(WIFEXITED(status)) << seen;
     EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
     EXPECT_TRUE(std::regex_search(seen, std::regex("\rhandset: frame [0-9]+ of 1800 \\([0-9]+%\\), [0-9]+ fps\033\\[K")))
         << seen;
     EXPECT_EQ(seen.find('\n'), std::string::npos) << "the line moved on: " << seen;
     ASSERT_GE(seen.size(), 4u);
     EXPECT_EQ(seen.substr(seen.size() - 4), "\r\033[K");
+}
+
+// On a narrow terminal the line is cut short of the last column: it never wraps onto a
+// second row that the next update would leave behind.
+TEST(Progress, FitsANarrowTerminal)
+{
+    int status = 0;
+    const std::string seen = ProgressOnATerminal(24, &status);
+    ASSERT_TRUE(WIFEXITED(status)) << seen;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+    // Every update but the last wipe: the text, 23 columns of the 24, then the rest cleared.
+    size_t lines = 0;
+    const std::regex update("\r([^\r\033]+)\033\\[K");
+    for (auto line = std::sregex_iterator(seen.begin(), seen.end(), update); line != std::sregex_iterator(); ++line) {
+        EXPECT_EQ((*line)[1].length(), 23u) << (*line)[1];
+        EXPECT_EQ((*line)[1].str().rfind("handset: frame ", 0), 0u) << (*line)[1];
+        ++lines;
+    }
+    EXPECT_GT(lines, 0u) << seen;
+    EXPECT_EQ(seen.find('\n'), std::string::npos) << seen;
 }
 
 struct UsageCase {

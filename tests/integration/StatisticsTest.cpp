@@ -65,6 +65,7 @@ struct SceneCase {
     const char* what;
     std::vector<std::string> args;
     std::map<std::string, uint64_t> frames;  // per scene; every other scene shows no line
+    bool timed = true;  // false: only the start's batch, drawn before the loop times frames
 };
 
 class SceneStatistics : public ::testing::TestWithParam<SceneCase> {};
@@ -85,7 +86,11 @@ TEST_P(SceneStatistics, FramesArePutDownToTheSceneThatDrewThem)
         ASSERT_EQ(scenes.count(name), 1u) << name << " missing from:\n" << run.out;
         auto& scene = scenes[name];
         EXPECT_EQ(Whole(scene, "frames"), frames) << name;
-        EXPECT_GT(std::strtod(scene["fps"].c_str(), nullptr), 0.0) << name;
+        if (GetParam().timed) {
+            EXPECT_GT(std::strtod(scene["fps"].c_str(), nullptr), 0.0) << name;
+        } else {
+            EXPECT_EQ(scene["fps"], "n/a") << name;
+        }
         EXPECT_GT(std::strtod(scene["gl_calls_per_frame"].c_str(), nullptr), 50.0) << name;
         EXPECT_TRUE(scene["applet_host_share"] == "n/a" || Percent(scene["applet_host_share"]) >= 0.0)
             << name << ": " << scene["applet_host_share"];
@@ -100,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SceneCase{"first_flight", {"--frames", "1503"}, {{"flag", 1410}, {"cubes", 93}}},
                       SceneCase{"star_key", {"--frames", "90", "--keys", "45:star"}, {{"flag", 45}, {"cubes", 45}}},
                       SceneCase{"two_stars", {"--frames", "90", "--keys", "27:star,54:star"},
-                                {{"flag", 27}, {"cubes", 27}, {"model", 36}}}),
+                                {{"flag", 27}, {"cubes", 27}, {"model", 36}}},
+                      SceneCase{"one_batch", {"--frames", "9"}, {{"flag", 9}}, false}),
     [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.what); });
 
 TEST(RunStatistics, TheLastLineKeepsItsKeysAndAddsTheFrameFigures)

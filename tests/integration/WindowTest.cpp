@@ -17,6 +17,7 @@
 #include "Skin.h"
 #include "SkinComposer.h"
 #include "ToolRun.h"
+#include "WindowLayout.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string PngName(uint64_t frame)
 // Xvfb on a display number it picks itself (-displayfd), for the tests of this file.
 class XServer {
 public:
-    bool Start(std::string* why)
+    bool Start(std::string* why, const std::string& screen = "1280x1600x24")
     {
         if (!ToolOnPath("Xvfb")) {
             *why = "Xvfb is not on PATH";
@@ -59,7 +60,7 @@ public:
             if (err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(err, 1) < 0 || dup2(err, 2) < 0 || dup2(ends[1], 3) < 0) {
                 _exit(127);
             }
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1600x24", "-nolisten", "tcp", "-noreset",
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -247,7 +248,7 @@ protected:
         auto until = steady_clock::now() + kPatience;
         while (steady_clock::now() < until) {
             ToolResult title = X({"xdotool", "getwindowname", window});
-            if (title.exitCode == 0 && Contains(title.out, "suspended") == suspended) {
+            if (title.exitCode == 0 && Contains(title.out, "paused") == suspended) {
                 return true;
             }
             std::this_thread::sleep_for(milliseconds(20));
@@ -376,10 +377,10 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
-    // The default scale.
+    // The default scale: the largest at which the bare screen fits 1280x1600.
     Geometry geometry = GeometryOf(window);
-    EXPECT_EQ(geometry.width, 480);
-    EXPECT_EQ(geometry.height, 640);
+    EXPECT_EQ(geometry.width, 240 * 5);
+    EXPECT_EQ(geometry.height, 320 * 5);
 
     // F12: the frame on show, as the snapshot of that frame, in the handset's folder.
     ASSERT_EQ(X({"xdotool", "key", "F12"}).exitCode, 0);
@@ -517,9 +518,9 @@ TEST_F(WindowTest, ShowsTheHeadlessSkinnedPictureOfTheSameFrameScaled)
     Geometry geometry = GeometryOf(window);
     EXPECT_EQ(geometry.width, static_cast<int>(skin.width) * kScale);
     EXPECT_EQ(geometry.height, static_cast<int>(skin.height) * kScale);
-    // The status line names the skin and the scene.
+    // The status line: what changes first, then the program and the skin.
     ToolResult title = X({"xdotool", "getwindowname", window});
-    EXPECT_TRUE(Contains(title.out, "demo3d - candybar240 - flag - suspended")) << title.out;
+    EXPECT_EQ(title.out, "flag \u00b7 paused \u2014 demo3d (candybar240)\n");
     ToolResult shot = X({"import", "-window", "root", "png24:" + folder.File("screen.png")});
     ASSERT_EQ(shot.exitCode, 0) << shot.err;
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
@@ -549,8 +550,8 @@ TEST_F(WindowTest, AClickOnTheStarKeySwitchesTheSceneAtOnce)
     std::string keyLog = folder.File("keys.txt");
     std::string shots = folder.File("window");
     WindowedHandset handset(server->display, folder.Path(),
-                            {"--skin", "candybar240", "--fps", "30", "--log-keys", "--save-keys", keyLog, "--shots",
-                             shots, "--every", "1"});
+                            {"--skin", "candybar240", "--scale", "1", "--fps", "30", "--log-keys", "--save-keys",
+                             keyLog, "--shots", shots, "--every", "1"});
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     auto until = steady_clock::now() + kPatience;
@@ -594,7 +595,8 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePoint
     const KeyRegion* five = skin.KeyWithCode(PLATFORM_KEY_5);
     ASSERT_NE(five, nullptr);
     TempFolder folder;
-    WindowedHandset handset(server->display, folder.Path(), {"--skin", "candybar240", "--fps", "30", "--log-keys"});
+    WindowedHandset handset(server->display, folder.Path(),
+                            {"--skin", "candybar240", "--scale", "1", "--fps", "30", "--log-keys"});
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     Geometry geometry = GeometryOf(window);
@@ -635,7 +637,7 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePoint
     ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)}).exitCode, 0);
     ASSERT_EQ(X({"xdotool", "windowfocus", "--sync", window}).exitCode, 0);
     auto running = steady_clock::now() + kPatience;
-    while (Contains(X({"xdotool", "getwindowname", window}).out, "suspended") && steady_clock::now() < running) {
+    while (Contains(X({"xdotool", "getwindowname", window}).out, "paused") && steady_clock::now() < running) {
         std::this_thread::sleep_for(milliseconds(50));
     }
     ASSERT_EQ(X({"xdotool", "mousedown", "1"}).exitCode, 0);
@@ -658,15 +660,24 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePoint
     ASSERT_TRUE(AwaitSaid(handset, "release of key 0xE029")) << handset.Err();
     ASSERT_EQ(X({"xdotool", "mouseup", "1"}).exitCode, 0);
 
-    // A key held on the keyboard is lit on the keypad too.
-    const KeyRegion* four = skin.KeyWithCode(PLATFORM_KEY_4);
-    ASSERT_NE(four, nullptr);
-    ASSERT_EQ(X({"xdotool", "keydown", "KP_4"}).exitCode, 0);
-    ASSERT_TRUE(AwaitSaid(handset, "press of key 0xE025")) << handset.Err();
-    EXPECT_TRUE(awaitLit(true, four)) << "the key held on the keyboard is not drawn lit";
-    ASSERT_EQ(X({"xdotool", "keyup", "KP_4"}).exitCode, 0);
-    ASSERT_TRUE(AwaitSaid(handset, "release of key 0xE025")) << handset.Err();
-    EXPECT_TRUE(awaitLit(false, four)) << "the key let go on the keyboard is still drawn lit";
+    // A key held on the keyboard is lit on the keypad too: the keypad's 4, and the # and
+    // 0 of the main row.
+    struct Typed {
+        const char* keysym;
+        uint16_t code;
+        const char* hex;
+    };
+    for (Typed typed : {Typed{"KP_4", PLATFORM_KEY_4, "0xE025"}, Typed{"numbersign", PLATFORM_KEY_POUND, "0xE02D"},
+                        Typed{"0", PLATFORM_KEY_0, "0xE02C"}}) {
+        const KeyRegion* key = skin.KeyWithCode(typed.code);
+        ASSERT_NE(key, nullptr) << typed.keysym;
+        ASSERT_EQ(X({"xdotool", "keydown", typed.keysym}).exitCode, 0);
+        ASSERT_TRUE(AwaitSaid(handset, std::string("press of key ") + typed.hex)) << handset.Err();
+        EXPECT_TRUE(awaitLit(true, key)) << typed.keysym << " held on the keyboard is not drawn lit";
+        ASSERT_EQ(X({"xdotool", "keyup", typed.keysym}).exitCode, 0);
+        ASSERT_TRUE(AwaitSaid(handset, std::string("release of key ") + typed.hex)) << handset.Err();
+        EXPECT_TRUE(awaitLit(false, key)) << typed.keysym << " let go on the keyboard is still drawn lit";
+    }
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
     HandsetResult run = handset.Finish();
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -686,6 +697,309 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePoint
         EXPECT_EQ(presses, 1u) << code << ": " << text;
         EXPECT_EQ(releases, 1u) << code << ": " << text;
     }
+}
+
+// A window manager (openbox) on a screen of the test's own: the window framed, resized
+// and put in full screen as a person's desktop would.
+class ManagedScreen {
+public:
+    bool Start(const std::string& size, std::string* why)
+    {
+        if (!ToolOnPath("openbox")) {
+            *why = "openbox is not on PATH (scripts/setup.sh installs it)";
+            return false;
+        }
+        if (!server.Start(why, size + "x24")) {
+            return false;
+        }
+        manager = fork();
+        if (manager == 0) {
+            int quiet = open("/dev/null", O_RDWR);
+            if (quiet < 0 || dup2(quiet, 0) < 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0) {
+                _exit(127);
+            }
+            PrepareEnvironment({{"DISPLAY", server.display}});
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The manager is there once it has said so on the root window.
+        auto until = steady_clock::now() + kPatience;
+        while (steady_clock::now() < until) {
+            if (Contains(X({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out, "window id")) {
+                return true;
+            }
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        *why = "openbox did not take the screen";
+        return false;
+    }
+
+    ~ManagedScreen()
+    {
+        if (manager > 0) {
+            kill(manager, SIGTERM);
+            int status = 0;
+            while (waitpid(manager, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+
+    ToolResult X(const std::vector<std::string>& args) { return RunTool(args, {{"DISPLAY", server.display}}); }
+
+    XServer server;
+    pid_t manager = -1;
+};
+
+// The window manager's frame around a window: left, right, top, bottom.
+std::vector<int> FrameExtents(ManagedScreen& screen, const std::string& window)
+{
+    std::smatch found;
+    std::string text = screen.X({"xprop", "-id", window, "_NET_FRAME_EXTENTS"}).out;
+    if (!std::regex_search(text, found, std::regex("= ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+)"))) {
+        return {};
+    }
+    return {std::stoi(found[1]), std::stoi(found[2]), std::stoi(found[3]), std::stoi(found[4])};
+}
+
+class ManagedWindowTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        for (const char* tool : {"openbox", "xprop", "xwininfo"}) {
+            if (!ToolOnPath(tool)) {
+                GTEST_SKIP() << tool << " is not on PATH (scripts/setup.sh installs it)";
+            }
+        }
+    }
+
+    std::string FindManagedWindow(ManagedScreen& screen, WindowedHandset& handset)
+    {
+        auto until = steady_clock::now() + kPatience;
+        while (steady_clock::now() < until) {
+            ToolResult found = screen.X({"xdotool", "search", "--name", "demo3d"});
+            if (found.exitCode == 0 && !found.out.empty()) {
+                return found.out.substr(0, found.out.find('\n'));
+            }
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        ADD_FAILURE() << "no window appeared; the handset said: " << handset.Err();
+        return "";
+    }
+
+    // From xwininfo: xdotool's position of a framed window is off by the frame.
+    Geometry ManagedGeometry(ManagedScreen& screen, const std::string& window)
+    {
+        Geometry geometry;
+        std::string text = screen.X({"xwininfo", "-id", window}).out;
+        std::smatch found;
+        for (auto [label, field] : {std::pair{"Absolute upper-left X", &geometry.x},
+                                    std::pair{"Absolute upper-left Y", &geometry.y}, std::pair{"Width", &geometry.width},
+                                    std::pair{"Height", &geometry.height}}) {
+            if (std::regex_search(text, found, std::regex(std::string(label) + ": +(-?[0-9]+)"))) {
+                *field = std::stoi(found[1]);
+            }
+        }
+        return geometry;
+    }
+
+    // Waits until the window has this size (the manager takes its time).
+    bool AwaitSize(ManagedScreen& screen, const std::string& window, int width, int height)
+    {
+        auto until = steady_clock::now() + kPatience;
+        while (steady_clock::now() < until) {
+            Geometry geometry = ManagedGeometry(screen, window);
+            if (geometry.width == width && geometry.height == height) {
+                return true;
+            }
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string Title(ManagedScreen& screen, const std::string& window)
+    {
+        return screen.X({"xdotool", "getwindowname", window}).out;
+    }
+
+    // Pixels of the skin's keypad, as the layout puts it in the window, unlike the skin's
+    // picture; waited for, since the window draws its new size on its next turn.
+    size_t KeypadUnlike(ManagedScreen& screen, const std::string& window, const Skin& skin, const WindowLayout& layout,
+                        const std::string& grab)
+    {
+        size_t different = 1;
+        auto until = steady_clock::now() + kPatience;
+        while (different != 0 && steady_clock::now() < until) {
+            RgbImage shot;
+            Geometry geometry = ManagedGeometry(screen, window);
+            if (screen.X({"import", "-window", "root", "png24:" + grab}).exitCode != 0 || !ReadPng(grab, &shot)) {
+                continue;
+            }
+            different = 0;
+            uint32_t scale = layout.Scale();
+            int32_t top = skin.screen.y + skin.screen.height + 4;
+            for (int32_t y = top; y < static_cast<int32_t>(skin.height) - 2; y += 3) {
+                for (int32_t x = 2; x < static_cast<int32_t>(skin.width) - 2; x += 3) {
+                    Rgb expected = AsShown(skin.pixels[static_cast<size_t>(y) * skin.width + static_cast<size_t>(x)]);
+                    for (uint32_t dy = 0; dy < scale; ++dy) {
+                        for (uint32_t dx = 0; dx < scale; ++dx) {
+                            int64_t sx = geometry.x + layout.Left() + int64_t{x} * scale + dx;
+                            int64_t sy = geometry.y + layout.Top() + int64_t{y} * scale + dy;
+                            bool inside = sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height;
+                            different += inside && shot.At(static_cast<uint32_t>(sx), static_cast<uint32_t>(sy)) ==
+                                                       expected
+                                             ? 0
+                                             : 1;
+                        }
+                    }
+                }
+            }
+            if (different != 0) {
+                std::this_thread::sleep_for(milliseconds(100));
+            }
+        }
+        return different;
+    }
+};
+
+TEST_F(ManagedWindowTest, TheDefaultScaleIsTheLargestAtWhichTheFramedWindowFitsTheScreen)
+{
+    struct FitCase {
+        const char* screen;
+        int width;
+        int height;
+        const char* skin;
+        int pictureWidth;
+        int pictureHeight;
+    };
+    Skin candybar = ReadSkin("candybar240");
+    for (FitCase c : {FitCase{"1280x720", 1280, 720, "candybar240", 0, 0}, FitCase{"1920x1080", 1920, 1080, "candybar240", 0, 0},
+                      FitCase{"1280x720", 1280, 720, "none", 240, 320}, FitCase{"1920x1080", 1920, 1080, "none", 240, 320}}) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.skin);
+        if (c.pictureWidth == 0) {
+            c.pictureWidth = static_cast<int>(candybar.width);
+            c.pictureHeight = static_cast<int>(candybar.height);
+        }
+        ManagedScreen screen;
+        std::string why;
+        ASSERT_TRUE(screen.Start(c.screen, &why)) << why;
+        TempFolder folder;
+        // A --scale too large for the smaller screens, once.
+        std::vector<std::string> extra = {"--skin", c.skin, "--keys", "20:suspend"};
+        bool tooLarge = std::string(c.skin) == "none" && c.height == 720;
+        if (tooLarge) {
+            extra.insert(extra.end(), {"--scale", "9"});
+        }
+        WindowedHandset handset(screen.server.display, folder.Path(), extra);
+        std::string window = FindManagedWindow(screen, handset);
+        ASSERT_FALSE(window.empty());
+        auto until = steady_clock::now() + kPatience;
+        while (!Contains(Title(screen, window), "paused") && steady_clock::now() < until) {
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        std::vector<int> frame = FrameExtents(screen, window);
+        ASSERT_EQ(frame.size(), 4u) << "the window manager put no frame around the window";
+        EXPECT_GT(frame[2], 0) << "no title bar";
+        Geometry geometry = ManagedGeometry(screen, window);
+        AreaSize room{c.width - frame[0] - frame[1], c.height - frame[2] - frame[3]};
+        uint32_t scale = WindowLayout::LargestFit({c.pictureWidth, c.pictureHeight}, room, 16);
+        EXPECT_EQ(geometry.width, c.pictureWidth * static_cast<int>(scale));
+        EXPECT_EQ(geometry.height, c.pictureHeight * static_cast<int>(scale));
+        // The frame and all inside the screen.
+        EXPECT_GE(geometry.x - frame[0], 0);
+        EXPECT_GE(geometry.y - frame[2], 0);
+        EXPECT_LE(geometry.x + geometry.width + frame[1], c.width);
+        EXPECT_LE(geometry.y + geometry.height + frame[3], c.height);
+        ASSERT_EQ(screen.X({"xdotool", "windowactivate", "--sync", window, "key", "Escape"}).exitCode, 0);
+        HandsetResult run = handset.Finish();
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::string clamped = "--scale 9 does not fit the display";
+        EXPECT_EQ(Contains(run.err, clamped), tooLarge) << run.err;
+        if (tooLarge) {
+            EXPECT_TRUE(Contains(run.err, "the window opens at scale " + std::to_string(scale) + "\n")) << run.err;
+        }
+    }
+}
+
+TEST_F(ManagedWindowTest, ResizedOrFullScreenThePictureTakesAWholeScaleCentredAndClicksHitTheKeys)
+{
+    Skin skin = ReadSkin("candybar176");
+    const KeyRegion* star = skin.KeyWithCode(PLATFORM_KEY_STAR);
+    ASSERT_NE(star, nullptr);
+    ManagedScreen screen;
+    std::string why;
+    ASSERT_TRUE(screen.Start("1920x1080", &why)) << why;
+    TempFolder folder;
+    WindowedHandset handset(screen.server.display, folder.Path(), {"--skin", "candybar176", "--fps", "30", "--log-keys"});
+    std::string window = FindManagedWindow(screen, handset);
+    ASSERT_FALSE(window.empty());
+    AreaSize picture{static_cast<int32_t>(skin.width), static_cast<int32_t>(skin.height)};
+    ASSERT_EQ(screen.X({"xdotool", "windowactivate", "--sync", window}).exitCode, 0);
+    size_t starsPressed = 0;
+    // A click on the star where the layout puts it: pressed, and the title names another scene.
+    auto clickStar = [&](const WindowLayout& layout) {
+        std::string before = Title(screen, window);
+        before = before.substr(0, before.find(' '));
+        auto [x, y] = Middle(*star);
+        int32_t windowX = layout.Left() + x * static_cast<int32_t>(layout.Scale());
+        int32_t windowY = layout.Top() + y * static_cast<int32_t>(layout.Scale());
+        ASSERT_EQ(screen.X({"xdotool", "mousemove", "--window", window, std::to_string(windowX), std::to_string(windowY),
+                            "click", "1"})
+                      .exitCode,
+                  0);
+        ++starsPressed;
+        auto until = steady_clock::now() + kPatience;
+        size_t presses = 0;
+        while (steady_clock::now() < until) {
+            std::string err = handset.Err();
+            presses = 0;
+            for (size_t at = err.find("press of key 0xE02B"); at != std::string::npos;
+                 at = err.find("press of key 0xE02B", at + 1)) {
+                ++presses;
+            }
+            std::string now = Title(screen, window);
+            if (presses == starsPressed && now.substr(0, now.find(' ')) != before) {
+                break;
+            }
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        EXPECT_EQ(presses, starsPressed) << handset.Err();
+        std::string now = Title(screen, window);
+        EXPECT_NE(now.substr(0, now.find(' ')), before) << "the scene did not change: " << now;
+    };
+
+    struct Size {
+        int width;
+        int height;
+    };
+    for (Size size : {Size{700, 1000}, Size{500, 900}, Size{400, 600}, Size{900, 460}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        ASSERT_EQ(screen.X({"xdotool", "windowsize", window, std::to_string(size.width), std::to_string(size.height)})
+                      .exitCode,
+                  0);
+        ASSERT_TRUE(AwaitSize(screen, window, size.width, size.height));
+        WindowLayout layout(picture, {size.width, size.height}, 16);
+        EXPECT_EQ(KeypadUnlike(screen, window, skin, layout, folder.File("screen.png")), 0u)
+            << "the keypad is not where a scale of " << layout.Scale() << " puts it";
+        clickStar(layout);
+    }
+
+    // Full screen and back, by F11 and by Alt+Enter.
+    Geometry windowed = ManagedGeometry(screen, window);
+    for (const char* toggle : {"F11", "alt+Return"}) {
+        SCOPED_TRACE(toggle);
+        ASSERT_EQ(screen.X({"xdotool", "windowactivate", "--sync", window, "key", toggle}).exitCode, 0);
+        ASSERT_TRUE(AwaitSize(screen, window, 1920, 1080)) << "not full screen";
+        WindowLayout layout(picture, {1920, 1080}, 16);
+        EXPECT_EQ(layout.Scale(), 2u);
+        EXPECT_EQ(KeypadUnlike(screen, window, skin, layout, folder.File("screen.png")), 0u);
+        clickStar(layout);
+        ASSERT_EQ(screen.X({"xdotool", "windowactivate", "--sync", window, "key", toggle}).exitCode, 0);
+        ASSERT_TRUE(AwaitSize(screen, window, windowed.width, windowed.height)) << "still full screen";
+    }
+    ASSERT_EQ(screen.X({"xdotool", "windowactivate", "--sync", window, "key", "Escape"}).exitCode, 0);
+    HandsetResult run = handset.Finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 }  // namespace

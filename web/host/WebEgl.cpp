@@ -480,10 +480,13 @@ void WebEgl::Bind()
 
 EGLBoolean WebEgl::MakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context)
 {
-    if (!CheckDisplay(display, true)) {
+    bool none = draw == EGL_NO_SURFACE && read == EGL_NO_SURFACE && context == EGL_NO_CONTEXT;
+    // The platform's EGL takes no display and nothing else as "release the current
+    // context", as the handset's does; the applet lets go of its context so before
+    // destroying it.
+    if (!(none && display == EGL_NO_DISPLAY) && !CheckDisplay(display, true)) {
         return EGL_FALSE;
     }
-    bool none = draw == EGL_NO_SURFACE && read == EGL_NO_SURFACE && context == EGL_NO_CONTEXT;
     if (!none) {
         if (FindContext(context) == nullptr) {
             Fail(EGL_BAD_CONTEXT);

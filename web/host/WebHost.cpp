@@ -1,22 +1,15 @@
 #include "WebHost.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "Display.h"
 #include "Es1OnWebGl.h"
-#include "GlInterface.h"
-#include "Shell.h"
-#include "StallWatch.h"
+#include "InterfaceObject.h"
 
 extern "C" int AEEMod_Load(PlatformShell* shell, const PlatformHelpers* helpers, PlatformModule** module);
 
 namespace {
-
-RandomSource MakeRandom(const WebOptions& options)
-{
-    return options.seeded ? RandomSource(options.seed) : RandomSource();
-}
 
 #define DEMO3D_ES1_ENTRY(ret, name, params, args) &es1_##name,
 const PlatformGlTable kEs1Table = {FacetAddRef<PlatformGl>, FacetRelease<PlatformGl>, FacetQueryNothing<PlatformGl>,
@@ -55,56 +48,50 @@ PlatformGlTable MakeGatedTable()
 }
 const PlatformGlTable kGatedTable = MakeGatedTable();
 
+AppletSession::Settings SessionSettings(WebOptions& options)
+{
+    AppletSession::Settings settings;
+    settings.name = "demo3d";
+    settings.out = stderr;
+    settings.clock = options.clock;
+    settings.frameMs = WebOptions::kFrameMs;
+    settings.seeded = options.seeded;
+    settings.seed = options.seed;
+    settings.width = WebHost::kWidth;
+    settings.height = WebHost::kHeight;
+    settings.fileRoot = WebHost::kModuleFolder;
+    settings.glTable = options.drawShotsOnly ? &kGatedTable : &kEs1Table;
+    settings.eglTable = &WebEgl::table;
+    settings.keys = std::move(options.keys);
+    return settings;
+}
+
 }  // namespace
 
 WebHost::WebHost(WebOptions options_)
     : options(std::move(options_)),
-      clock(options.clock, WebOptions::kFrameMs),
-      heap(failures),
-      random(MakeRandom(options)),
-      helpers(heap, random, clock),
-      egl(census, [this] { FramePresented(); }),
-      deviceBitmap(census.Make<Bitmap>(failures, kWidth, kHeight)),
-      shell(census.Make<Shell>(Shell::Services{&failures, &clock, deviceBitmap, kModuleFolder,
-                                          options.drawShotsOnly ? &kGatedTable : &kEs1Table, &WebEgl::table}))
+      session(SessionSettings(options), *this),
+      egl(session.Census(), [this] { FramePresented(); })
 {
     drawing = !options.drawShotsOnly || options.shots.count(1) > 0;
+    // The page must not block: a wait for a timer lets the browser turn, and ends early
+    // when the page hears something, which the loop then takes first.
+    session.TheClock().SetWait([this](uint64_t ms) { WaitForTimer(ms); });
 }
 
 WebHost::~WebHost() = default;
 
-bool WebHost::SendEvent(uint16_t event, uint16_t wordParam)
+void WebHost::WaitForTimer(uint64_t ms)
 {
-    return applet->table->HandleEvent(applet, event, wordParam, 0) != 0;
-}
-
-bool WebHost::Start()
-{
-    int result = AEEMod_Load(shell->Face(), helpers.Table(), &module);
-    if (result != PLATFORM_SUCCESS || module == nullptr) {
-        module = nullptr;
-        std::fprintf(stderr, "demo3d: the module did not load (%d)\n", result);
-        return false;
-    }
-    void* object = nullptr;
-    result = module->table->CreateInstance(module, shell->Face(), PLATFORM_CLASS_DEMO3D_APPLET, &object);
-    if (result != PLATFORM_SUCCESS || object == nullptr) {
-        std::fprintf(stderr, "demo3d: the applet could not be created (%d)\n", result);
-        return false;
-    }
-    applet = static_cast<PlatformApplet*>(object);
-    if (!SendEvent(PLATFORM_EVENT_APP_START)) {
-        std::fprintf(stderr, "demo3d: the applet did not start: %s\n",
-                     failures.AnyFailure() ? failures.FirstFailure().c_str() : "it refused the start event");
-        return false;
-    }
-    return true;
+    Page::WaitForMs(static_cast<uint32_t>(std::min<uint64_t>(ms, UINT32_MAX)));
+    turnStartedMs = Page::NowMs();
+    turnStartedFrame = session.Presented();
 }
 
 void WebHost::FramePresented()
 {
-    ++presented;
-    clock.FramePresented();
+    session.FramePresented();
+    const uint64_t presented = session.Presented();
     if (options.shots.count(presented) > 0) {
         std::vector<uint8_t> rgba;
         uint32_t width = 0;
@@ -137,22 +124,20 @@ void WebHost::FramePresented()
     }
 }
 
-void WebHost::Deliver(const KeyScript::Step& step)
+void WebHost::StepDelivering(const KeyScript::Step& step, bool scripted)
 {
+    (void)scripted;
     if (step.action == KeyScript::Action::Suspend || step.action == KeyScript::Action::Resume) {
         // In the handset's key-script words, so that a run can be replayed there.
-        std::printf("demo3d: frame %llu: %s\n", static_cast<unsigned long long>(presented),
+        std::printf("demo3d: frame %llu: %s\n", static_cast<unsigned long long>(session.Presented()),
                     step.action == KeyScript::Action::Suspend ? "suspend" : "resume");
         std::fflush(stdout);
     }
-    KeyScript::Event events[2];
-    for (size_t i = 0, count = KeyScript::EventsOf(step, events); i < count; ++i) {
-        SendEvent(events[i].event, events[i].wordParam);
-    }
 }
 
-bool WebHost::TakePageEvents()
+bool WebHost::TakeInput()
 {
+    WindowControl& control = session.Control();
     PageEvent event;
     while (Page::TakeEvent(&event)) {
         UserEvent user{UserEvent::Kind::Stop};
@@ -176,6 +161,9 @@ bool WebHost::TakePageEvents()
                 break;
             case KeyboardCommand::Kind::None:
             case KeyboardCommand::Kind::Screenshot:  // the browser takes those
+            case KeyboardCommand::Kind::ToggleFullScreen:
+            case KeyboardCommand::Kind::ToggleHelp:  // the handset's window's own panels
+            case KeyboardCommand::Kind::ToggleHeapPanel:
                 continue;
             }
             break;
@@ -197,8 +185,8 @@ bool WebHost::TakePageEvents()
             user = UserEvent{UserEvent::Kind::Stop};
             break;
         }
-        for (const KeyScript::Step& step : control.Handle(user, presented)) {
-            Deliver(step);
+        for (const KeyScript::Step& step : control.Handle(user, session.Presented())) {
+            session.Deliver(step, false);
         }
         if (control.StopAsked()) {
             stopAsked = true;
@@ -208,108 +196,51 @@ bool WebHost::TakePageEvents()
     return !Page::Leaving();
 }
 
-void WebHost::PlayFrames()
+bool WebHost::TurnBegins() { return !finished && session.Presented() < options.frames; }
+
+bool WebHost::AwaitPerson()
 {
-    TimerQueue& timers = shell->Timers();
-    StallWatch stallWatch(presented);
-    turnStartedMs = Page::NowMs();
-    turnStartedFrame = presented;
-    for (;;) {
-        if (finished || presented >= options.frames) {
-            return;
-        }
-        if (stallWatch.Stalled(presented)) {
-            std::fprintf(stderr, "demo3d: the applet fired %llu timers in a row without presenting a frame; stopping\n",
-                         static_cast<unsigned long long>(StallWatch::kTurnsWithoutFrames));
-            stalled = true;
-            return;
-        }
-        // Keys and the tab's state are taken only here, between timer callbacks.
-        while (const KeyScript::Step* step = options.keys.Take(presented)) {
-            Deliver(*step);
-        }
-        if (!TakePageEvents()) {
-            return;
-        }
-        uint64_t dueMs = 0;
-        if (timers.NextDueMs(&dueMs)) {
-            uint64_t now = clock.NowMs();
-            if (clock.Mode() == ClockMode::Real && dueMs > now) {
-                // Waiting for a timer lets the browser turn; what it brings is taken first.
-                Page::WaitForMs(static_cast<uint32_t>(dueMs - now));
-                turnStartedMs = Page::NowMs();
-                turnStartedFrame = presented;
-                continue;
-            }
-            timers.FireNext();
-            continue;
-        }
-        // Nothing is armed, so no frame can come: the script's next step, unless the
-        // person suspended the applet (the tab is hidden, or paused by hand), then
-        // whatever the page hears next.
-        if (!control.Suspended()) {
-            if (const KeyScript::Step* step = options.keys.Take(presented, true)) {
-                Deliver(*step);
-                continue;
-            }
-        }
-        if (Page::Leaving()) {
-            return;
-        }
-        Page::WaitForEvent();
+    if (Page::Leaving()) {
+        return false;
     }
+    Page::WaitForEvent();
+    return true;
 }
 
-void WebHost::TearDown()
+std::string WebHost::DoneTitle(uint64_t frames, const AppletSession::Leftovers& left)
 {
-    if (applet != nullptr) {
-        PlatformApplet* held = applet;
-        applet = nullptr;
-        held->table->Release(held);
+    std::string title = "done frames=" + std::to_string(frames) + " live_blocks=" + std::to_string(left.blocks);
+    const std::pair<const char*, uint64_t> others[] = {
+        {"live_objects", left.objects}, {"surfaces", left.surfaces},   {"contexts", left.contexts},
+        {"timers", left.timers},        {"misuses", left.misuses},     {"stale_uses", left.staleUses}};
+    for (const auto& other : others) {
+        if (other.second > 0) {
+            title += " " + std::string(other.first) + "=" + std::to_string(other.second);
+        }
     }
-    if (module != nullptr) {
-        PlatformModule* held = module;
-        module = nullptr;
-        held->table->Release(held);
-    }
-    shell->Timers().Forget();
-    egl.Shutdown();
-    shell->Release();
-    deviceBitmap->Release();
-}
-
-size_t WebHost::ReportLeftovers()
-{
-    for (const std::string& line : heap.LiveReport()) {
-        std::printf("demo3d: live platform block: %s\n", line.c_str());
-    }
-    for (const std::string& line : census.LiveReport()) {
-        std::printf("demo3d: live interface object: %s\n", line.c_str());
-    }
-    std::printf("demo3d: stopped after %llu frames; %zu live platform blocks, %zu live interface objects\n",
-                static_cast<unsigned long long>(presented), heap.LiveBlocks(), census.LiveObjects());
-    std::fflush(stdout);
-    return heap.LiveBlocks();
+    return title;
 }
 
 int WebHost::Run()
 {
     Page::Layout(kWidth, kHeight, options.screenOnly);
-    int status = 0;
-    if (!Start()) {
-        status = 1;
-    } else {
-        PlayFrames();
-        SendEvent(PLATFORM_EVENT_APP_STOP);
-        if (stalled) {
-            status = 1;
+    turnStartedMs = Page::NowMs();
+    if (session.Start(&AEEMod_Load)) {
+        session.Play(*this);
+        // A page left early ends its run on purpose.
+        if (!Page::Leaving() && !stopAsked) {
+            session.ReportUndelivered();
         }
     }
-    TearDown();
-    size_t live = ReportLeftovers();
+    session.Finish();
+    const AppletSession::Leftovers& left = session.Left();
+    std::printf("demo3d: stopped after %llu frames; %zu live platform blocks, %zu live interface objects\n",
+                static_cast<unsigned long long>(session.Presented()), left.blocks, left.objects);
+    std::fflush(stdout);
+    int status = session.Status(false);
     if (status != 0) {
         Page::SayError("The applet did not run; the console says why.");
     }
-    Page::SetTitle("done frames=" + std::to_string(presented) + " live_blocks=" + std::to_string(live));
+    Page::SetTitle(DoneTitle(session.Presented(), left));
     return status;
 }

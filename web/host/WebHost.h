@@ -1,32 +1,23 @@
 // One run of the applet in the page, as the handset runs it: the applet statically linked
-// (its module entry called directly), the handset's heap, helpers, random source, clock,
-// timer queue, display and file manager (over the in-memory file system holding the
-// asset), EGL over the page's WebGL 2 context, keys from the script and the person,
-// suspend while the tab is hidden. Every swap is presented on a display refresh of its
-// own unless pace=0; when the run stops the page's title says how it went.
+// (its module entry called directly) in the same session as the handset's
+// (host/session/AppletSession: the platform's pieces, the file manager over the in-memory
+// file system holding the asset, keys, timers, the report of what was left), with EGL over
+// the page's WebGL 2 context, the page's events and suspend while the tab is hidden. Every
+// swap is presented on a display refresh of its own unless pace=0; when the run stops the
+// page's title says how it went.
 #ifndef DEMO3D_WEB_HOST_H
 #define DEMO3D_WEB_HOST_H
 
 #include <cstdint>
 #include <string>
 
-#include "Clock.h"
+#include "AppletSession.h"
 #include "DomKeyboard.h"
-#include "FailureInjection.h"
-#include "Heap.h"
-#include "Helpers.h"
-#include "InterfaceObject.h"
-#include "KeyScript.h"
-#include "RandomSource.h"
 #include "WebEgl.h"
 #include "WebOptions.h"
 #include "WebPage.h"
-#include "WindowControl.h"
 
-class Bitmap;
-class Shell;
-
-class WebHost {
+class WebHost : private AppletSession::Host, private AppletSession::Loop {
 public:
     // The folder of the in-memory file system that holds the module's files.
     static constexpr const char* kModuleFolder = "/demo3d";
@@ -47,36 +38,34 @@ public:
     // a clean run.
     int Run();
 
+    // The title once the run is over: the frames, the live platform blocks, and each
+    // other kind of leftover that is not none.
+    static std::string DoneTitle(uint64_t frames, const AppletSession::Leftovers& left);
+
 private:
-    bool Start();
-    void PlayFrames();
     void FramePresented();
-    void Deliver(const KeyScript::Step& step);
-    // What the page heard; false once the run must stop.
-    bool TakePageEvents();
-    bool SendEvent(uint16_t event, uint16_t wordParam = 0);
-    void TearDown();
-    // Lists what is left in the console; the number of live platform blocks.
-    size_t ReportLeftovers();
+    // A wait of the real clock for a timer, through the page.
+    void WaitForTimer(uint64_t ms);
+    // Lets the browser turn now and then when the display does not pace the run.
+    void NoteTurn();
+
+    // The session's host.
+    size_t LiveSurfaces() const override { return egl.LiveSurfaces(); }
+    size_t LiveContexts() const override { return egl.LiveContexts(); }
+    void ShutDownGraphics() override { egl.Shutdown(); }
+    void StepDelivering(const KeyScript::Step& step, bool scripted) override;
+    // The loop's turns.
+    bool TurnBegins() override;
+    bool TakeInput() override;
+    bool PersonPresent() const override { return true; }
+    bool AwaitPerson() override;
 
     WebOptions options;
-    FailureInjection failures;
-    Clock clock;
-    Heap heap;
-    RandomSource random;
-    Helpers helpers;
-    ObjectCensus census;
+    AppletSession session;
     WebEgl egl;
-    Bitmap* deviceBitmap;
-    Shell* shell;
     DomKeyboard keyboard;
-    WindowControl control;
-    PlatformModule* module = nullptr;
-    PlatformApplet* applet = nullptr;
-    uint64_t presented = 0;
     bool finished = false;  // the frames asked for are shown
     bool stopAsked = false;
-    bool stalled = false;
     double turnStartedMs = 0;
     uint64_t turnStartedFrame = 0;
 };

@@ -98,4 +98,47 @@ TEST(VideoRecorderArguments, RawFramesAtTheVirtualClocksRate)
     EXPECT_EQ(VideoRecorder::Arguments("v.mp4", Format::Mp4, 2, 2, 16).back(), "file:v.mp4");
 }
 
+// A recording takes its name only when its container's own sizes account for the whole
+// file: what a full disk leaves (no movie box, a segment cut short or never sized) fails.
+struct ContainerCase {
+    const char* name;
+    Format format;
+    std::string bytes;
+    const char* problem;  // empty: whole
+};
+
+void PrintTo(const ContainerCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Box(const std::string& type, size_t payload) { return std::string{0, 0, 0, char(8 + payload)} + type + std::string(payload, 'x'); }
+const std::string kEbmlHeader = std::string("\x1A\x45\xDF\xA3\x84", 5) + "webm";
+std::string Segment(char size, size_t payload) { return std::string("\x18\x53\x80\x67", 4) + size + std::string(payload, 'x'); }
+
+class RecordingContainer : public ::testing::TestWithParam<ContainerCase> {};
+
+TEST_P(RecordingContainer, IsWholeOnlyWhenItsSizesFillTheFile)
+{
+    handset_test::TempFolder folder;
+    std::ofstream(folder.File("video"), std::ios::binary) << GetParam().bytes;
+    std::string problem;
+    bool whole = VideoRecorder::LooksWhole(folder.File("video"), GetParam().format, &problem);
+    EXPECT_EQ(whole, std::string(GetParam().problem).empty()) << problem;
+    EXPECT_EQ(problem, GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecordingContainer,
+    ::testing::Values(ContainerCase{"Mp4Whole", Format::Mp4, Box("ftyp", 8) + Box("mdat", 20) + Box("moov", 12), ""},
+                      ContainerCase{"Mp4WithoutItsMovie", Format::Mp4, Box("ftyp", 8) + Box("mdat", 20),
+                                    "it has no movie box (moov)"},
+                      ContainerCase{"Mp4CutInABox", Format::Mp4, (Box("ftyp", 8) + Box("mdat", 20) + Box("moov", 12)).substr(0, 54),
+                                    "its moov box runs past the end of the file"},
+                      ContainerCase{"Mp4NotAnMp4", Format::Mp4, Box("mdat", 20), "it does not begin with an MP4 file type box"},
+                      ContainerCase{"Empty", Format::Mp4, "", "it is empty"},
+                      ContainerCase{"WebmWhole", Format::Webm, kEbmlHeader + Segment('\x8A', 10), ""},
+                      ContainerCase{"WebmCutShort", Format::Webm, kEbmlHeader + Segment('\x8A', 6), "it ends before its segment does"},
+                      ContainerCase{"WebmSizeNeverWritten", Format::Webm, kEbmlHeader + Segment('\xFF', 10),
+                                    "its segment's size was never written"},
+                      ContainerCase{"WebmNotAWebm", Format::Webm, "RIFF....", "it does not begin with an EBML header"}),
+    [](const ::testing::TestParamInfo<ContainerCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -100,7 +100,17 @@ std::vector<AlteredCase> AlteredCases()
         {"forty_bytes", [](Bytes& b) { b.resize(40); }, "cut short: 40 bytes, less than its ELF header"},
         {"other_word_size",
          [](Bytes& b) { b[EI_CLASS] = sizeof(void*) == 8 ? ELFCLASS32 : ELFCLASS64; },
-         sizeof(void*) == 8 ? "a 32-bit ELF file, and this handset is 64-bit" : "a 64-bit ELF file"},
+         sizeof(void*) == 8 ? "a 32-bit ELF file built for x86-64, and this handset is 64-bit (x86-64)"
+                            : "a 64-bit ELF file built for x86 (32-bit), and this handset is 32-bit"},
+        // Named by its machine, not only its word size: the usual foreign module here.
+        {"arm_module",
+         [](Bytes& b) {
+             b[EI_CLASS] = ELFCLASS32;
+             b[18] = EM_ARM;
+             b[19] = 0;
+         },
+         sizeof(void*) == 8 ? "a 32-bit ELF file built for ARM (32-bit), and this handset is 64-bit"
+                            : "built for ARM (32-bit)"},
         {"other_byte_order", [](Bytes& b) { b[EI_DATA] = b[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB; },
          "the other byte order"},
         {"unknown_version", [](Bytes& b) { b[EI_VERSION] = 7; }, "unknown version 7"},

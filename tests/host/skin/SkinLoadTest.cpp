@@ -171,6 +171,54 @@ TEST_P(BrokenSkins, AreRefusedWithOneLineNamingTheFileAndTheFault)
 INSTANTIATE_TEST_SUITE_P(Table, BrokenSkins, ::testing::ValuesIn(kBrokenSkins),
                          [](const ::testing::TestParamInfo<BrokenSkin>& info) { return std::string(info.param.name); });
 
+// Text of a skin in a message, as in a key script's: quoted, at most 60 bytes of it, no
+// control or non-ASCII byte, however long or hostile the value (nlohmann's own parse
+// messages echo the bytes they read).
+struct HostileText {
+    const char* name;
+    std::string description;
+    std::string said;  // the value as the message quotes it
+};
+
+void PrintTo(const HostileText& c, std::ostream* out) { *out << c.name; }
+
+const std::string kLongName = "\\u001b[31m" + std::string(5000, 'a');
+const std::string kLongQuoted = "\"\\x1B[31m" + std::string(55, 'a') + "...\" (5005 bytes)";
+
+const HostileText kHostileTexts[] = {
+    {"UnknownKeyNameOf5000Bytes",
+     "{\"name\": \"t\", " SCREEN ", " DEVICE ", \"keys\": [{\"key\": \"" + kLongName + "\", \"rect\": [4, 40, 10, 10]}]}",
+     "unknown key " + kLongQuoted},
+    {"KeyNameOfNonAsciiAndABell",
+     "{\"name\": \"t\", " SCREEN ", " DEVICE ", \"keys\": [{\"key\": \"5\", \"rect\": [4, 40, 10, 10]}, "
+     "{\"key\": \"\xC3\xA9\\u0007\", \"rect\": [4, 40, 10, 10]}]}",
+     "unknown key \"\\xC3\\xA9\\x07\""},
+    {"RawBytesWhereAValueGoes", "{\"name\": \xFF\xFE\x1B[2J}", "\\xFF\"" /* the bytes read so far, quoted */},
+    {"AStringOf5000BytesWithABadEscape", "{\"name\": \"" + std::string(5000, 'b') + "\x1B\\q\"}",
+     "last read: \"\\\"" + std::string(59, 'b') + "...\" ("},
+    {"ANumberOf5000Digits", "{\"name\": 1" + std::string(5000, '0') + "}", "parsing \"1" + std::string(59, '0') + "...\" ("},
+};
+
+class HostileSkinText : public ::testing::TestWithParam<HostileText> {};
+
+TEST_P(HostileSkinText, ReachesTheMessageQuotedShortAndEscaped)
+{
+    Skin skin;
+    skin.width = 40;
+    skin.height = 60;
+    std::string error;
+    ASSERT_FALSE(Skin::Describe(GetParam().description, "skin.json", &skin, &error));
+    EXPECT_NE(error.find(GetParam().said), std::string::npos) << error;
+    EXPECT_LT(error.size(), 500u) << error;
+    for (char c : error) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        ASSERT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << int(byte) << " in " << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HostileSkinText, ::testing::ValuesIn(kHostileTexts),
+                         [](const ::testing::TestParamInfo<HostileText>& info) { return std::string(info.param.name); });
+
 TEST(BrokenSkinImage, ThatIsNoPngIsRefused)
 {
     TempFolder folder;

@@ -1140,6 +1140,215 @@ void MorePalettedFormats(const TileGl& gl)
     TexturedRectangle(gl, -1, -1, 1, -0.75);
 }
 
+// Light 0 given only its position: it is white for diffuse and specular light, as ES
+// 1.0 starts it (every other light starts black).
+void LightZeroDefaults(const TileGl& gl)
+{
+    Clear(gl, 0, 0, 0);
+    gl.glEnable(GL_LIGHTING);
+    gl.glEnable(GL_LIGHT0);
+    gl.glEnable(GL_LIGHT1);  // black by default: adds nothing
+    Light(gl, GL_LIGHT0, GL_POSITION, 0.3, 0.4, 1, 0);
+    Light(gl, GL_LIGHT1, GL_POSITION, -0.3, 0.4, 1, 0);
+    // A small specular part keeps every sum below 1, where clamping would not show.
+    Material(gl, GL_SPECULAR, 0.15, 0.15, 0.15, 1);
+    gl.glMaterialx(GL_FRONT_AND_BACK, GL_SHININESS, Fx(10));
+    DrawDome(gl, MakeDome());
+}
+
+// A spot light with a cutoff of exactly 90 degrees is a spot light: its exponent falls
+// off away from its direction.
+void SpotCutoffNinety(const TileGl& gl)
+{
+    Clear(gl, 0, 0, 0);
+    gl.glEnable(GL_LIGHTING);
+    gl.glEnable(GL_LIGHT3);
+    Light(gl, GL_LIGHT3, GL_POSITION, 0.1, 0, 0.6, 1);
+    Light(gl, GL_LIGHT3, GL_DIFFUSE, 1, 0.9, 0.8, 1);
+    gl.glLightx(GL_LIGHT3, GL_SPOT_CUTOFF, Fx(90));
+    gl.glLightx(GL_LIGHT3, GL_SPOT_EXPONENT, Fx(6));
+    DrawDome(gl, MakeDome());
+}
+
+// Mipmap levels of one format given with different types are one complete texture;
+// levels of different formats make it incomplete, which turns the unit off.
+void MipmapLevelTypes(const TileGl& gl)
+{
+    Clear(gl, 0, 0, 0);
+    gl.glEnable(GL_TEXTURE_2D);
+    gl.glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLuint mixed = 0;
+    gl.glGenTextures(1, &mixed);
+    gl.glBindTexture(GL_TEXTURE_2D, mixed);
+    std::vector<unsigned char> red(8 * 8 * 4);
+    for (size_t texel = 0; texel < 64; ++texel) {
+        red[texel * 4] = 255;
+        red[texel * 4 + 3] = 255;
+    }
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, red.data());
+    const GLushort levelColors[] = {0x0f0f, 0x00ff, 0xff0f};  // green, blue, yellow
+    for (GLint level = 1; level <= 3; ++level) {
+        const GLsizei size = 8 >> level;
+        const std::vector<GLushort> texels(static_cast<size_t>(size * size), levelColors[level - 1]);
+        gl.glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, texels.data());
+    }
+    gl.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    gl.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    TexturedRectangle(gl, -1, 0, 0, 1);              // 16 pixels: level 0 magnified
+    TexturedRectangle(gl, 0, 0.5, 0.25, 0.75);       // 4 pixels: level 1
+    TexturedRectangle(gl, 0.5, 0.5, 0.625, 0.625);   // 2 pixels: level 2
+    TexturedRectangle(gl, 0.75, 0.5, 0.8125, 0.5625);  // 1 pixel: level 3
+    // Level 1 of another format: incomplete, so the current colour shows.
+    GLuint incomplete = 0;
+    gl.glGenTextures(1, &incomplete);
+    gl.glBindTexture(GL_TEXTURE_2D, incomplete);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kRgbaTexels);
+    gl.glTexImage2D(GL_TEXTURE_2D, 1, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, kRgbTexels);
+    gl.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    Color(gl, 0.3, 0.6, 0.9);
+    TexturedRectangle(gl, -1, -1, 1, -0.25);
+}
+
+// The alpha test at the colour buffer's precision: a fragment alpha of 128 against
+// references of 127, 128 and 129 (in 1/255 steps) for each comparison.
+const GLenum kAlphaEdgeFuncs[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const int kAlphaEdgeReferences[] = {127, 128, 129};
+const GLubyte kAlphaEdgeColor[] = {255, 64, 0, 128};
+
+void AlphaTestEdges(const TileGl& gl)
+{
+    gl.glClearColorx(0, 0, Fx(0.2), Fx(1));
+    gl.glClear(kAllBuffers);
+    gl.glEnable(GL_ALPHA_TEST);
+    const GLubyte colors[] = {255, 64, 0, 128, 255, 64, 0, 128, 255, 64, 0, 128, 255, 64, 0, 128};
+    gl.glEnableClientState(GL_COLOR_ARRAY);
+    gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            gl.glAlphaFuncx(kAlphaEdgeFuncs[column], Fx(kAlphaEdgeReferences[row] / 255.0));
+            Rectangle(gl, -1 + column * 0.25, -1 + row * 0.5, -0.75 + column * 0.25, -0.5 + row * 0.5);
+        }
+    }
+}
+
+bool Compare(GLenum func, int value, int reference)
+{
+    switch (func) {
+    case GL_LESS: return value < reference;
+    case GL_EQUAL: return value == reference;
+    case GL_LEQUAL: return value <= reference;
+    case GL_GREATER: return value > reference;
+    case GL_NOTEQUAL: return value != reference;
+    case GL_GEQUAL: return value >= reference;
+    case GL_ALWAYS: return true;
+    default: return false;
+    }
+}
+
+void AlphaTestEdgesReference(unsigned char* rgba)
+{
+    for (int y = 0; y < kTileSize; ++y) {
+        for (int x = 0; x < kTileSize; ++x) {
+            unsigned char* out = rgba + (static_cast<size_t>(y) * kTileSize + static_cast<size_t>(x)) * 4;
+            const int row = y / 8;
+            const bool passes = row < 3 && Compare(kAlphaEdgeFuncs[x / 4], kAlphaEdgeColor[3], kAlphaEdgeReferences[row]);
+            const unsigned char clear[] = {0, 0, 51, 255};
+            for (size_t channel = 0; channel < 4; ++channel) out[channel] = passes ? kAlphaEdgeColor[channel] : clear[channel];
+        }
+    }
+}
+
+// glDepthRangex with near > far: nearer in normalised coordinates is farther in the
+// depth buffer.
+void DepthRangeReversed(const TileGl& gl)
+{
+    Clear(gl, 0, 0, 0);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthRangex(Fx(0.75), Fx(0.25));
+    Color(gl, 0, 1, 0);
+    Rectangle(gl, -0.5, -0.75, 1, 0.75, 0.5);   // depth 0.375
+    Color(gl, 1, 0, 0);
+    Rectangle(gl, -1, -0.5, 0.5, 0.5, -0.5);    // depth 0.625: hidden where the green is
+    gl.glDepthFunc(GL_GREATER);
+    Color(gl, 0, 0, 1);
+    Rectangle(gl, -0.25, -1, 0.25, 1, 0.0);     // depth 0.5: over the green only
+}
+
+// The sixteen logic ops, one cell each, over a destination of two colours; blending is on
+// and ignored.
+void LogicOps(const TileGl& gl)
+{
+    gl.glClearColorx(Fx(0.2), Fx(0.6), Fx(0.4), Fx(1));
+    gl.glClear(kAllBuffers);
+    gl.glEnableClientState(GL_COLOR_ARRAY);
+    const GLubyte under[] = {204, 77, 140, 255, 204, 77, 140, 255, 204, 77, 140, 255, 204, 77, 140, 255};
+    gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, under);
+    Rectangle(gl, -1, -1, 0, 1);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_ONE, GL_ONE);
+    gl.glEnable(GL_COLOR_LOGIC_OP);
+    const GLubyte source[] = {170, 85, 240, 200, 170, 85, 240, 200, 170, 85, 240, 200, 170, 85, 240, 200};
+    gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, source);
+    for (int op = 0; op < 16; ++op) {
+        gl.glLogicOp(GL_CLEAR + static_cast<GLenum>(op));
+        const double x0 = -1.0 + (op % 4) * 0.5 + 0.125;
+        const double y0 = -1.0 + (op / 4) * 0.5;
+        Rectangle(gl, x0, y0, x0 + 0.25, y0 + 0.5);
+    }
+    // Off again: blending is back.
+    gl.glDisable(GL_COLOR_LOGIC_OP);
+    Rectangle(gl, -0.0625, -1, 0.0625, 1);
+}
+
+// Aliased points by ES 1.0's rule: of odd size centred on (floor(x) + 1/2, floor(y) + 1/2),
+// of even size on (floor(x + 1/2), floor(y + 1/2)), then the size x size square.
+struct PointCase {
+    double x, y;
+    int size;
+};
+const PointCase kPointCases[] = {
+    {4.0, 3.0, 1}, {12.5, 3.5, 1}, {20.25, 3.75, 1}, {8.0, 4.0, 1},
+    {4.0, 11.0, 2}, {12.5, 11.5, 2}, {20.25, 11.75, 2}, {27.75, 11.25, 2},
+    {4.0, 19.0, 3}, {12.5, 19.5, 3}, {20.25, 19.75, 3}, {27.75, 19.25, 3},
+    {4.0, 27.0, 4}, {12.5, 27.5, 4}, {20.25, 27.75, 4}, {27.75, 27.25, 4},
+};
+
+void PointPlacement(const TileGl& gl)
+{
+    Clear(gl, 0, 0, 0);
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glOrthox(0, Fx(kTileSize), 0, Fx(kTileSize), Fx(-1), Fx(1));
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    Color(gl, 1, 1, 1);
+    for (const PointCase& point : kPointCases) {
+        const GLfixed vertex[] = {Fx(point.x), Fx(point.y)};
+        gl.glPointSizex(Fx(point.size));
+        gl.glVertexPointer(2, GL_FIXED, 0, vertex);
+        gl.glDrawArrays(GL_POINTS, 0, 1);
+    }
+}
+
+void PointPlacementReference(unsigned char* rgba)
+{
+    for (size_t index = 0; index < static_cast<size_t>(kTileSize) * kTileSize; ++index) {
+        rgba[index * 4 + 3] = 255;
+    }
+    for (const PointCase& point : kPointCases) {
+        const bool odd = point.size % 2 == 1;
+        const double cx = odd ? std::floor(point.x) + 0.5 : std::floor(point.x + 0.5);
+        const double cy = odd ? std::floor(point.y) + 0.5 : std::floor(point.y + 0.5);
+        const int x0 = static_cast<int>(cx - point.size / 2.0);
+        const int y0 = static_cast<int>(cy - point.size / 2.0);
+        for (int y = y0; y < y0 + point.size; ++y) {
+            for (int x = x0; x < x0 + point.size; ++x) {
+                unsigned char* out = rgba + (static_cast<size_t>(y) * kTileSize + static_cast<size_t>(x)) * 4;
+                out[0] = out[1] = out[2] = 255;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 const FeatureScene kFeatureScenes[] = {
@@ -1189,6 +1398,13 @@ const FeatureScene kFeatureScenes[] = {
     {"TexCoordTypes", TexCoordTypes, nullptr},
     {"StencilOps", StencilOps, nullptr},
     {"MorePalettedFormats", MorePalettedFormats, nullptr},
+    {"LightZeroDefaults", LightZeroDefaults, nullptr},
+    {"SpotCutoffNinety", SpotCutoffNinety, nullptr},
+    {"MipmapLevelTypes", MipmapLevelTypes, nullptr},
+    {"AlphaTestEdges", AlphaTestEdges, AlphaTestEdgesReference},
+    {"DepthRangeReversed", DepthRangeReversed, nullptr},
+    {"LogicOps", LogicOps, nullptr},
+    {"PointPlacement", PointPlacement, PointPlacementReference},
 };
 
 const size_t kFeatureSceneCount = sizeof kFeatureScenes / sizeof kFeatureScenes[0];

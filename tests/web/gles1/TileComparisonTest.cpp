@@ -25,6 +25,8 @@ struct BrowserResults {
     std::map<std::string, std::vector<unsigned char>> tiles;
     std::map<std::string, std::string> rules;
     std::map<std::string, std::string> api;
+    // WebGL's own errors after each tile ("tile:Name") and rule case ("rule:Name").
+    std::map<std::string, std::string> webGl;
     std::vector<std::string> notes;
 };
 
@@ -57,6 +59,8 @@ const BrowserResults& Browser()
                 loaded.tiles[name] = FromHex(rest);
             } else if (kind == "rule") {
                 loaded.rules[name] = rest;
+            } else if (kind == "webgl") {
+                loaded.webGl[name] = rest;
             } else if (kind == "api") {
                 loaded.api[name] = rest;
             } else if (kind == "note") {
@@ -91,6 +95,13 @@ void WritePpm(const std::string& path, const std::vector<unsigned char>& rgba)
 
 // Without a results file named there is nothing to compare (the binary run by hand);
 // a named file that the browser did not finish is a failure.
+// The library never makes WebGL raise an error, whatever the program does.
+std::string WebGlErrorsAfter(const std::string& name)
+{
+    const auto found = Browser().webGl.find(name);
+    return found == Browser().webGl.end() ? "not reported" : found->second;
+}
+
 #define REQUIRE_BROWSER_RESULTS()                                                                  \
     if (Browser().path.empty()) {                                                                  \
         GTEST_SKIP() << "no DEMO3D_WEB_GLES1_RESULTS: run scripts/test-web.sh, which renders them"; \
@@ -105,6 +116,7 @@ TEST_P(FeatureTile, MatchesMesaOrTheEsRule)
     const FeatureScene& scene = kFeatureScenes[GetParam()];
     const auto found = Browser().tiles.find(scene.name);
     ASSERT_NE(found, Browser().tiles.end()) << "the browser drew no tile " << scene.name;
+    EXPECT_EQ(WebGlErrorsAfter(std::string("tile:") + scene.name), "none") << "WebGL's errors after " << scene.name;
     const std::vector<unsigned char>& web = found->second;
     std::vector<unsigned char> expected(static_cast<size_t>(kTileSize) * kTileSize * 4, 0);
     if (scene.reference != nullptr) {
@@ -143,6 +155,7 @@ TEST_P(Rule, HoldsInTheBrowser)
     const auto found = Browser().rules.find(rule.name);
     ASSERT_NE(found, Browser().rules.end()) << "the browser ran no case " << rule.name;
     EXPECT_EQ(found->second, "ok") << rule.name;
+    EXPECT_EQ(WebGlErrorsAfter(std::string("rule:") + rule.name), "none") << "WebGL's errors after " << rule.name;
 }
 
 // Checks the table itself against Mesa wherever Mesa keeps the ES 1.0 rule.

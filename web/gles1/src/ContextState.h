@@ -13,6 +13,22 @@ namespace es1 {
 constexpr int kLightCount = 8;
 constexpr int kTextureUnitCount = 2;
 
+// Groups of state behind the generated programs' uniforms. The context stamps a group
+// when it changes and each program keeps the stamps it was last given, so a draw uploads
+// only the groups that changed since its program last drew.
+namespace group {
+constexpr size_t kModelView = 0;
+constexpr size_t kProjection = 1;
+constexpr size_t kMaterial = 2;  // the material and the light model's ambient
+constexpr size_t kFog = 3;
+constexpr size_t kAlphaTest = 4;
+constexpr size_t kPoints = 5;       // point size and viewport
+constexpr size_t kColorBuffer = 6;  // the colour buffer's bits
+constexpr size_t kUnit0 = 7;        // texture matrix and environment colour, per unit
+constexpr size_t kLight0 = kUnit0 + kTextureUnitCount;
+}  // namespace group
+constexpr size_t kStateGroupCount = group::kLight0 + kLightCount;
+
 using Vec4 = std::array<float, 4>;
 
 struct LightState {
@@ -104,19 +120,23 @@ struct RasterState {
     GLint unpackAlignment = 4;
 };
 
-// State with no WebGL counterpart, kept only so that it is accepted and remembered.
-struct AcceptedState {
+// Per-fragment state with no WebGL counterpart, which the generated shaders carry out.
+struct EmulatedState {
     bool alphaTest = false;
     GLenum alphaFunc = GL_ALWAYS;
     float alphaRef = 0.0f;
     bool colorLogicOp = false;
     GLenum logicOp = GL_COPY;
+    float pointSize = 1.0f;
+};
+
+// State with no WebGL counterpart, kept only so that it is accepted and remembered.
+struct AcceptedState {
     bool lineSmooth = false;
     bool pointSmooth = false;
     bool multisample = true;
     bool sampleAlphaToOne = false;
     float lineWidth = 1.0f;
-    float pointSize = 1.0f;
     GLenum perspectiveHint = GL_DONT_CARE;
     GLenum pointSmoothHint = GL_DONT_CARE;
     GLenum lineSmoothHint = GL_DONT_CARE;
@@ -124,6 +144,12 @@ struct AcceptedState {
 };
 
 struct LightingState {
+    // Light 0 starts white, the others black, as ES 1.0 takes them from OpenGL 1.3.
+    LightingState()
+    {
+        lights[0].diffuse = lights[0].specular = Vec4{1.0f, 1.0f, 1.0f, 1.0f};
+    }
+
     bool enabled = false;
     bool twoSide = false;
     bool colorMaterial = false;

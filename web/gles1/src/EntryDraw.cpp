@@ -3,6 +3,7 @@
 
 #include "ShaderSource.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -42,123 +43,229 @@ es1::TextureEnv EnvOf(GLenum mode)
     }
 }
 
+// The key of the state that changes a program's code, but for the primitive.
 es1::ShaderKey KeyOf(Es1Context& c)
 {
-    using es1::ShaderKey;
-    ShaderKey key;
+    es1::ShaderKey key;
     const es1::LightingState& lighting = c.lighting;
     if (lighting.enabled) {
-        key.Set(ShaderKey::kLighting, 1, 1);
-        for (int light = 0; light < es1::kLightCount; ++light) {
-            key.Set(ShaderKey::kLightMask + light, 1, lighting.lights[static_cast<size_t>(light)].enabled ? 1 : 0);
+        key.lighting = 1;
+        for (size_t light = 0; light < es1::kLightCount; ++light) {
+            key.lights[light].enabled = lighting.lights[light].enabled ? 1 : 0;
         }
-        key.Set(ShaderKey::kTwoSide, 1, lighting.twoSide ? 1 : 0);
-        key.Set(ShaderKey::kColorMaterial, 1, lighting.colorMaterial ? 1 : 0);
-        key.Set(ShaderKey::kNormalize, 1, lighting.normalize ? 1 : 0);
-        key.Set(ShaderKey::kRescale, 1, lighting.rescaleNormal ? 1 : 0);
+        key.twoSide = lighting.twoSide ? 1 : 0;
+        key.colorMaterial = lighting.colorMaterial ? 1 : 0;
+        key.normalize = lighting.normalize ? 1 : 0;
+        key.rescale = lighting.rescaleNormal ? 1 : 0;
     }
-    key.Set(ShaderKey::kFlat, 1, c.shadeModel == GL_FLAT ? 1 : 0);
+    key.flat = c.shadeModel == GL_FLAT ? 1 : 0;
     if (c.fog.enabled) {
-        key.Set(ShaderKey::kFog, 1, 1);
+        key.fog = 1;
         const es1::FogMode mode = c.fog.mode == GL_LINEAR ? es1::FogMode::Linear
                                   : c.fog.mode == GL_EXP  ? es1::FogMode::Exp
                                                           : es1::FogMode::Exp2;
-        key.Set(ShaderKey::kFogMode, 2, static_cast<uint64_t>(mode));
+        key.fogMode = static_cast<uint32_t>(mode);
     }
-    if (c.accepted.alphaTest) {
-        key.Set(ShaderKey::kAlphaTest, 1, 1);
-        key.Set(ShaderKey::kAlphaFunc, 3, c.accepted.alphaFunc - GL_NEVER);
+    if (c.emulated.alphaTest) {
+        key.alphaTest = 1;
+        key.alphaFunc = c.emulated.alphaFunc - GL_NEVER;
     }
-    for (int unit = 0; unit < es1::kTextureUnitCount; ++unit) {
-        const es1::TextureUnitState& state = c.units[static_cast<size_t>(unit)];
+    // GL_COPY draws the source as it is: only blending is off then.
+    if (c.emulated.colorLogicOp && c.emulated.logicOp != GL_COPY) {
+        key.logicOp = 1;
+        key.logicOpcode = c.emulated.logicOp - GL_CLEAR;
+    }
+    key.depthReversed = c.raster.depthNear > c.raster.depthFar ? 1 : 0;
+    for (size_t unit = 0; unit < es1::kTextureUnitCount; ++unit) {
+        const es1::TextureUnitState& state = c.units[unit];
         if (!state.enabled) continue;
         const es1::TextureObject* texture = c.textures.Find(state.boundName);
         // An incomplete texture leaves its unit as if texturing were off.
         if (texture == nullptr || !texture->Complete()) continue;
-        key.SetUnit(unit, EnvOf(state.envMode), BaseOf(texture->BaseFormat()));
+        key.units[unit].enabled = 1;
+        key.units[unit].env = static_cast<uint32_t>(EnvOf(state.envMode));
+        key.units[unit].base = static_cast<uint32_t>(BaseOf(texture->BaseFormat()));
     }
     return key;
 }
 
-void Uniform4(GLint location, const es1::Vec4& value)
+// Uniform setters that skip what the program already holds.
+void SetIfChanged(GLint location, es1::Vec4& held, const es1::Vec4& value, int components)
 {
-    if (location >= 0) glUniform4f(location, value[0], value[1], value[2], value[3]);
+    if (location < 0 || held == value) return;
+    held = value;
+    switch (components) {
+    case 1: glUniform1f(location, value[0]); break;
+    case 2: glUniform2f(location, value[0], value[1]); break;
+    case 3: glUniform3f(location, value[0], value[1], value[2]); break;
+    default: glUniform4f(location, value[0], value[1], value[2], value[3]); break;
+    }
 }
 
-void SetUniforms(Es1Context& c, const es1::CachedProgram& program)
+void Set(es1::CachedProgram& program, es1::Uniform uniform, const es1::Vec4& value, int components = 4)
 {
+    SetIfChanged(program.uniforms[uniform], program.values[static_cast<size_t>(uniform)], value, components);
+}
+
+void Set(es1::CachedProgram& program, es1::LightUniform uniform, size_t light, const es1::Vec4& value,
+         int components = 4)
+{
+    SetIfChanged(program.uniforms.At(uniform, light), program.lightValues[light][static_cast<size_t>(uniform)], value,
+                 components);
+}
+
+// The largest value of a channel of b bits; a buffer without the channel is taken as 8
+// bits, which is what the value is compared at.
+float ChannelMax(int bits)
+{
+    return static_cast<float>((1u << (bits > 0 && bits < 16 ? bits : 8)) - 1u);
+}
+
+// An aliased point's size is its size rounded to a whole number, at least 1, within what
+// WebGL draws.
+float AliasedPointSize(const Es1Context& c)
+{
+    const float rounded = std::max(1.0f, std::floor(c.emulated.pointSize + 0.5f));
+    return std::min(rounded, std::max(1.0f, c.maxPointSize));
+}
+
+void UploadLight(const es1::LightState& light, es1::CachedProgram& program, size_t index)
+{
+    using es1::LightUniform;
+    Set(program, LightUniform::Ambient, index, light.ambient);
+    Set(program, LightUniform::Diffuse, index, light.diffuse);
+    Set(program, LightUniform::Specular, index, light.specular);
+    Set(program, LightUniform::Position, index, light.position);
+    const auto& d = light.spotDirection;
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const float scale = length > 0.0f ? 1.0f / length : 0.0f;
+    Set(program, LightUniform::SpotDirection, index, es1::Vec4{d[0] * scale, d[1] * scale, d[2] * scale, 0.0f}, 3);
+    Set(program, LightUniform::SpotExponent, index, es1::Vec4{light.spotExponent, 0.0f, 0.0f, 0.0f}, 1);
+    // 180 degrees is no spot light, which the shader tells by a cosine below -1; a cutoff
+    // of 90 or less has a cosine of 0 or more, though the float of 90 degrees' is not quite.
+    const float cosine = light.spotCutoff == 180.0f
+                             ? -2.0f
+                             : std::max(0.0f, std::cos(light.spotCutoff * 3.14159265358979323846f / 180.0f));
+    Set(program, LightUniform::SpotCosCutoff, index, es1::Vec4{cosine, 0.0f, 0.0f, 0.0f}, 1);
+    Set(program, LightUniform::Attenuation, index,
+        es1::Vec4{light.constantAttenuation, light.linearAttenuation, light.quadraticAttenuation, 0.0f}, 3);
+}
+
+// Sets the uniforms of the groups the program uses that changed since it last drew.
+void SetUniforms(Es1Context& c, es1::CachedProgram& program)
+{
+    using es1::Uniform;
+    namespace group = es1::group;
     const es1::ProgramUniforms& u = program.uniforms;
-    const es1::Matrix4& modelView = c.modelView.Top();
-    glUniformMatrix4fv(u.modelView, 1, GL_FALSE, modelView.m.data());
-    glUniformMatrix4fv(u.projection, 1, GL_FALSE, c.projection.Top().m.data());
-    glUniform1f(u.pointSize, c.accepted.pointSize);
+    const es1::ShaderKey& key = program.key;
+    const auto stale = [&c, &program](size_t g) {
+        if (program.uploaded[g] == c.stamps[g]) return false;
+        program.uploaded[g] = c.stamps[g];
+        return true;
+    };
+    if (stale(group::kModelView) && program.modelView != c.modelView.Top().m) {
+        const es1::Matrix4& modelView = c.modelView.Top();
+        program.modelView = modelView.m;
+        glUniformMatrix4fv(u[Uniform::ModelView], 1, GL_FALSE, modelView.m.data());
+        if (key.lighting) {
+            const std::array<float, 9> normal = modelView.NormalMatrix();
+            glUniformMatrix3fv(u[Uniform::NormalMatrix], 1, GL_FALSE, normal.data());
+            if (key.rescale) {
+                // The third row of the inverse modelview is the normal matrix's third column.
+                const float length = std::sqrt(normal[6] * normal[6] + normal[7] * normal[7] + normal[8] * normal[8]);
+                Set(program, Uniform::Rescale, es1::Vec4{length > 0.0f ? 1.0f / length : 1.0f, 0.0f, 0.0f, 0.0f}, 1);
+            }
+        }
+    }
+    if (stale(group::kProjection)) {
+        glUniformMatrix4fv(u[Uniform::Projection], 1, GL_FALSE, c.projection.Top().m.data());
+    }
     for (size_t unit = 0; unit < es1::kTextureUnitCount; ++unit) {
-        if (u.textureMatrix[unit] >= 0) {
-            glUniformMatrix4fv(u.textureMatrix[unit], 1, GL_FALSE, c.texture[unit].Top().m.data());
-        }
-        Uniform4(u.envColor[unit], c.units[unit].envColor);
+        if (!key.units[unit].enabled || !stale(group::kUnit0 + unit)) continue;
+        glUniformMatrix4fv(u.At(es1::UnitUniform::TextureMatrix, unit), 1, GL_FALSE, c.texture[unit].Top().m.data());
+        const GLint envColor = u.At(es1::UnitUniform::EnvColor, unit);
+        if (envColor >= 0) glUniform4fv(envColor, 1, c.units[unit].envColor.data());
     }
-    if (program.key.Flag(es1::ShaderKey::kLighting)) {
-        const std::array<float, 9> normal = modelView.NormalMatrix();
-        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normal.data());
-        if (u.rescale >= 0) {
-            // The third row of the inverse modelview is the normal matrix's third column.
-            const float length = std::sqrt(normal[6] * normal[6] + normal[7] * normal[7] + normal[8] * normal[8]);
-            glUniform1f(u.rescale, length > 0.0f ? 1.0f / length : 1.0f);
+    if (key.lighting) {
+        if (stale(group::kMaterial)) {
+            const es1::MaterialState& material = c.lighting.material;
+            Set(program, Uniform::MaterialAmbient, material.ambient);
+            Set(program, Uniform::MaterialDiffuse, material.diffuse);
+            Set(program, Uniform::MaterialSpecular, material.specular);
+            Set(program, Uniform::MaterialEmission, material.emission);
+            Set(program, Uniform::Shininess, es1::Vec4{material.shininess, 0.0f, 0.0f, 0.0f}, 1);
+            Set(program, Uniform::ModelAmbient, c.lighting.modelAmbient);
         }
-        const es1::MaterialState& material = c.lighting.material;
-        Uniform4(u.materialAmbient, material.ambient);
-        Uniform4(u.materialDiffuse, material.diffuse);
-        Uniform4(u.materialSpecular, material.specular);
-        Uniform4(u.materialEmission, material.emission);
-        glUniform1f(u.shininess, material.shininess);
-        Uniform4(u.modelAmbient, c.lighting.modelAmbient);
         for (size_t index = 0; index < es1::kLightCount; ++index) {
-            const es1::LightState& light = c.lighting.lights[index];
-            const es1::LightUniforms& l = u.lights[index];
-            if (!light.enabled || l.ambient < 0) continue;
-            Uniform4(l.ambient, light.ambient);
-            Uniform4(l.diffuse, light.diffuse);
-            Uniform4(l.specular, light.specular);
-            Uniform4(l.position, light.position);
-            const auto& d = light.spotDirection;
-            const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-            const float scale = length > 0.0f ? 1.0f / length : 0.0f;
-            glUniform3f(l.spotDirection, d[0] * scale, d[1] * scale, d[2] * scale);
-            glUniform1f(l.spotExponent, light.spotExponent);
-            // A cutoff of 180 degrees is no spot light; the shader tells it by a negative cosine.
-            glUniform1f(l.spotCosCutoff,
-                        light.spotCutoff == 180.0f ? -2.0f : std::cos(light.spotCutoff * 3.14159265358979323846f / 180.0f));
-            glUniform3f(l.attenuation, light.constantAttenuation, light.linearAttenuation, light.quadraticAttenuation);
+            if (key.lights[index].enabled && stale(group::kLight0 + index)) {
+                UploadLight(c.lighting.lights[index], program, index);
+            }
         }
     }
-    if (u.fogColor >= 0) {
-        Uniform4(u.fogColor, c.fog.color);
-        glUniform3f(u.fog, c.fog.start, c.fog.end, c.fog.density);
+    if (key.fog && stale(group::kFog)) {
+        Set(program, Uniform::FogColor, c.fog.color);
+        Set(program, Uniform::Fog, es1::Vec4{c.fog.start, c.fog.end, c.fog.density, 0.0f}, 3);
     }
-    if (u.alphaRef >= 0) glUniform1f(u.alphaRef, c.accepted.alphaRef);
+    if (key.alphaTest && stale(group::kAlphaTest)) {
+        // The reference converted like an alpha component of the colour buffer.
+        const float max = ChannelMax(c.ColorBits()[3]);
+        Set(program, Uniform::AlphaTest, es1::Vec4{max, std::floor(c.emulated.alphaRef * max + 0.5f), 0.0f, 0.0f}, 2);
+    }
+    if (key.points && stale(group::kPoints)) {
+        Set(program, Uniform::PointSize, es1::Vec4{AliasedPointSize(c), 0.0f, 0.0f, 0.0f}, 1);
+        const auto& v = c.raster.viewport;
+        Set(program, Uniform::Viewport,
+            es1::Vec4{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3])});
+    }
+    if (key.logicOp && stale(group::kColorBuffer)) {
+        const std::array<int, 4>& bits = c.ColorBits();
+        Set(program, Uniform::ColorMax,
+            es1::Vec4{ChannelMax(bits[0]), ChannelMax(bits[1]), ChannelMax(bits[2]), ChannelMax(bits[3])});
+    }
 }
 
 // Attributes without a streamed array take the current value.
-void SetConstantAttributes(Es1Context& c, const es1::StreamSources& sources)
+void SetConstantAttributes(Es1Context& c, const es1::StreamSources& sources, const es1::ShaderKey& key)
 {
-    if (sources.normal == nullptr) {
-        glDisableVertexAttribArray(es1::kNormalAttribute);
-        glVertexAttrib4f(es1::kNormalAttribute, c.currentNormal[0], c.currentNormal[1], c.currentNormal[2], 0.0f);
+    if (key.lighting && sources.arrays[es1::kNormalAttribute] == nullptr) {
+        const auto& n = c.currentNormal;
+        c.stream.SetConstant(es1::kNormalAttribute, es1::Vec4{n[0], n[1], n[2], 0.0f});
     }
-    if (sources.color == nullptr) {
-        glDisableVertexAttribArray(es1::kColorAttribute);
-        const es1::Vec4& color = c.currentColor;
-        glVertexAttrib4f(es1::kColorAttribute, color[0], color[1], color[2], color[3]);
-    }
+    if (sources.arrays[es1::kColorAttribute] == nullptr) c.stream.SetConstant(es1::kColorAttribute, c.currentColor);
     for (size_t unit = 0; unit < es1::kTextureUnitCount; ++unit) {
-        if (sources.texCoord[unit] == nullptr) {
-            const GLuint location = es1::kTexCoordAttribute0 + static_cast<GLuint>(unit);
-            glDisableVertexAttribArray(location);
-            const es1::Vec4& coord = c.units[unit].currentTexCoord;
-            glVertexAttrib4f(location, coord[0], coord[1], coord[2], coord[3]);
+        const unsigned location = es1::kTexCoordAttribute0 + static_cast<unsigned>(unit);
+        if (key.units[unit].enabled && sources.arrays[location] == nullptr) {
+            c.stream.SetConstant(location, c.units[unit].currentTexCoord);
         }
     }
+}
+
+// Logic ops read the colour buffer as it is before the draw: a copy of it on the
+// destination unit, made again for every draw while one is on.
+void CopyDestination(Es1Context& c)
+{
+    const int width = c.framebufferWidth;
+    const int height = c.framebufferHeight;
+    const GLenum format = c.ColorBits()[3] > 0 ? GL_RGBA : GL_RGB;
+    glActiveTexture(GL_TEXTURE0 + es1::kDestinationUnit);
+    if (c.destinationTexture == 0) {
+        glGenTextures(1, &c.destinationTexture);
+        glBindTexture(GL_TEXTURE_2D, c.destinationTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, c.destinationTexture);
+    }
+    if (width != c.destinationWidth || height != c.destinationHeight || format != c.destinationFormat) {
+        // Unsized, so that the copy takes the colour buffer's own format.
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, format, 0, 0, width, height, 0);
+        c.destinationWidth = width;
+        c.destinationHeight = height;
+        c.destinationFormat = format;
+    } else {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    }
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(c.activeTexture));
 }
 
 bool IsPrimitive(GLenum mode)
@@ -166,29 +273,52 @@ bool IsPrimitive(GLenum mode)
     return mode <= GL_TRIANGLE_FAN;  // GL_POINTS (0) .. GL_TRIANGLE_FAN (6)
 }
 
+// Nothing of a draw reaches the framebuffer when every fragment fails the alpha test.
+bool DrawsNothing(const Es1Context& c)
+{
+    return c.emulated.alphaTest && c.emulated.alphaFunc == GL_NEVER;
+}
+
 // Streams vertices first .. first + count - 1 and prepares the program; false when
 // nothing is to be drawn.
-bool Prepare(Es1Context& c, size_t first, size_t count)
+bool Prepare(Es1Context& c, GLenum mode, size_t first, size_t count)
 {
-    const es1::ShaderKey key = KeyOf(c);
-    const es1::CachedProgram* program = c.programs.Find(key);
+    if (c.keyDirty) {
+        c.key = KeyOf(c);
+        c.keyDirty = false;
+    }
+    es1::ShaderKey key = c.key;
+    key.points = mode == GL_POINTS ? 1 : 0;
+    es1::CachedProgram* program = c.programs.Find(key);
     if (program == nullptr) return false;
     es1::StreamSources sources;
-    sources.position = &c.vertexArray;
-    if (key.Flag(es1::ShaderKey::kLighting) && c.normalArray.enabled) sources.normal = &c.normalArray;
-    if (c.colorArray.enabled) sources.color = &c.colorArray;
+    sources.arrays[es1::kPositionAttribute] = &c.vertexArray;
+    sources.kinds[es1::kPositionAttribute] = es1::ArrayKind::Position;
+    if (key.lighting && c.normalArray.enabled) {
+        sources.arrays[es1::kNormalAttribute] = &c.normalArray;
+        sources.kinds[es1::kNormalAttribute] = es1::ArrayKind::Normal;
+    }
+    if (c.colorArray.enabled) {
+        sources.arrays[es1::kColorAttribute] = &c.colorArray;
+        sources.kinds[es1::kColorAttribute] = es1::ArrayKind::Color;
+    }
     for (size_t unit = 0; unit < es1::kTextureUnitCount; ++unit) {
-        if (key.UnitEnabled(static_cast<int>(unit)) && c.units[unit].texCoordArray.enabled) {
-            sources.texCoord[unit] = &c.units[unit].texCoordArray;
+        if (key.units[unit].enabled && c.units[unit].texCoordArray.enabled) {
+            sources.arrays[es1::kTexCoordAttribute0 + unit] = &c.units[unit].texCoordArray;
+            sources.kinds[es1::kTexCoordAttribute0 + unit] = es1::ArrayKind::TexCoord;
         }
     }
     if (!c.stream.StreamVertices(sources, first, count)) {
         c.SetError(GL_OUT_OF_MEMORY);
         return false;
     }
-    SetConstantAttributes(c, sources);
-    glUseProgram(program->program);
+    SetConstantAttributes(c, sources, key);
+    if (program->program != c.currentProgram) {
+        glUseProgram(program->program);
+        c.currentProgram = program->program;
+    }
     SetUniforms(c, *program);
+    if (key.logicOp) CopyDestination(c);
     return true;
 }
 
@@ -233,8 +363,8 @@ void es1_glDrawArrays(GLenum mode, GLint first, GLsizei count)
     ES1_CONTEXT_OR_RETURN();
     if (!IsPrimitive(mode)) return c->SetError(GL_INVALID_ENUM);
     if (first < 0 || count < 0) return c->SetError(GL_INVALID_VALUE);
-    if (!c->vertexArray.enabled || count == 0 || c->vertexArray.pointer == nullptr) return;
-    if (!Prepare(*c, static_cast<size_t>(first), static_cast<size_t>(count))) return;
+    if (!c->vertexArray.enabled || count == 0 || c->vertexArray.pointer == nullptr || DrawsNothing(*c)) return;
+    if (!Prepare(*c, mode, static_cast<size_t>(first), static_cast<size_t>(count))) return;
     glDrawArrays(mode, 0, count);
 }
 
@@ -245,7 +375,10 @@ void es1_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* ind
         return c->SetError(GL_INVALID_ENUM);
     }
     if (count < 0) return c->SetError(GL_INVALID_VALUE);
-    if (!c->vertexArray.enabled || count == 0 || c->vertexArray.pointer == nullptr || indices == nullptr) return;
+    if (!c->vertexArray.enabled || count == 0 || c->vertexArray.pointer == nullptr || indices == nullptr ||
+        DrawsNothing(*c)) {
+        return;
+    }
     const size_t total = static_cast<size_t>(count);
     const auto indexAt = [type, indices](size_t position) -> uint16_t {
         return type == GL_UNSIGNED_BYTE ? static_cast<const uint8_t*>(indices)[position]
@@ -263,7 +396,7 @@ void es1_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* ind
     for (size_t position = 0; position < total; ++position) {
         rebased[position] = static_cast<uint16_t>(indexAt(position) - lowest);
     }
-    if (!Prepare(*c, lowest, static_cast<size_t>(highest - lowest) + 1)) return;
+    if (!Prepare(*c, mode, lowest, static_cast<size_t>(highest - lowest) + 1)) return;
     c->stream.StreamIndices(rebased.data(), total);
     glDrawElements(mode, count, GL_UNSIGNED_SHORT, nullptr);
 }

@@ -55,6 +55,7 @@ void SetLight(GLenum lightName, GLenum pname, const GLfixed* params, bool vector
     if (!(IsScalarLightParameter(pname) || (vector && vectorForm))) return c->SetError(GL_INVALID_ENUM);
     if (params == nullptr) return;
     es1::LightState& light = c->lighting.lights[lightName - GL_LIGHT0];
+    c->Changed(es1::group::kLight0 + (lightName - GL_LIGHT0));
     if (!vector) return SetScalarLight(*c, light, pname, FromFixed(params[0]));
     const es1::Matrix4& modelView = c->modelView.Top();
     switch (pname) {
@@ -82,6 +83,7 @@ void SetMaterial(GLenum face, GLenum pname, const GLfixed* params, bool vectorFo
     if (!(pname == GL_SHININESS || (vector && vectorForm))) return c->SetError(GL_INVALID_ENUM);
     if (params == nullptr) return;
     es1::MaterialState& material = c->lighting.material;
+    c->Changed(es1::group::kMaterial);
     if (pname == GL_SHININESS) {
         const float value = FromFixed(params[0]);
         if (value < 0.0f || value > 128.0f) return c->SetError(GL_INVALID_VALUE);
@@ -104,8 +106,10 @@ void SetLightModel(GLenum pname, const GLfixed* params, bool vectorForm)
     if (params == nullptr) return;
     if (pname == GL_LIGHT_MODEL_TWO_SIDE) {
         c->lighting.twoSide = params[0] != 0;
+        c->KeyChanged();
     } else {
         c->lighting.modelAmbient = FixedVector(params, 4);
+        c->Changed(es1::group::kMaterial);
     }
 }
 
@@ -113,12 +117,14 @@ void SetFog(GLenum pname, const GLfixed* params, bool vectorForm)
 {
     ES1_CONTEXT_OR_RETURN();
     if (params == nullptr) return;
+    c->Changed(es1::group::kFog);
     switch (pname) {
     case GL_FOG_MODE: {
         // Enums pass through the fixed-point form as their plain values.
         const GLenum mode = static_cast<GLenum>(params[0]);
         if (mode != GL_LINEAR && mode != GL_EXP && mode != GL_EXP2) return c->SetError(GL_INVALID_ENUM);
         c->fog.mode = mode;
+        c->KeyChanged();
         return;
     }
     case GL_FOG_DENSITY: {

@@ -1,6 +1,8 @@
 // Capabilities, client states and the per-fragment and framebuffer state.
 #include "EntryCommon.h"
 
+#include <algorithm>
+
 using es1::FromFixed;
 
 namespace {
@@ -27,8 +29,8 @@ bool* Capability(Es1Context& c, GLenum cap, bool& webGlToo)
         return &c.lighting.lights[cap - GL_LIGHT0].enabled;
     }
     switch (cap) {
-    case GL_ALPHA_TEST: return &c.accepted.alphaTest;
-    case GL_COLOR_LOGIC_OP: return &c.accepted.colorLogicOp;
+    case GL_ALPHA_TEST: return &c.emulated.alphaTest;
+    case GL_COLOR_LOGIC_OP: return &c.emulated.colorLogicOp;
     case GL_COLOR_MATERIAL: return &c.lighting.colorMaterial;
     case GL_FOG: return &c.fog.enabled;
     case GL_LIGHTING: return &c.lighting.enabled;
@@ -65,8 +67,14 @@ void SetCapability(GLenum cap, bool on)
         c->SetError(GL_INVALID_ENUM);
         return;
     }
+    if (*flag == on) return;
     *flag = on;
-    if (webGlToo) WebGlCapability(cap, on);
+    if (cap == GL_BLEND || cap == GL_COLOR_LOGIC_OP) {
+        c->SetWebGlBlend();
+    } else if (webGlToo) {
+        WebGlCapability(cap, on);
+    }
+    if (!webGlToo) c->KeyChanged();
     if (cap == GL_COLOR_MATERIAL) c->TrackColorMaterial();
 }
 
@@ -152,6 +160,7 @@ void es1_glActiveTexture(GLenum texture)
         c->SetError(GL_INVALID_ENUM);
         return;
     }
+    if (c->activeTexture == unit) return;
     c->activeTexture = unit;
     glActiveTexture(texture);
 }
@@ -174,8 +183,10 @@ void es1_glAlphaFuncx(GLenum func, GLclampx ref)
         c->SetError(GL_INVALID_ENUM);
         return;
     }
-    c->accepted.alphaFunc = func;
-    c->accepted.alphaRef = Clamp01(FromFixed(ref));
+    c->emulated.alphaFunc = func;
+    c->emulated.alphaRef = Clamp01(FromFixed(ref));
+    c->KeyChanged();
+    c->Changed(es1::group::kAlphaTest);
 }
 
 void es1_glBlendFunc(GLenum sfactor, GLenum dfactor)
@@ -185,6 +196,7 @@ void es1_glBlendFunc(GLenum sfactor, GLenum dfactor)
         c->SetError(GL_INVALID_ENUM);
         return;
     }
+    if (c->raster.blendSource == sfactor && c->raster.blendDestination == dfactor) return;
     c->raster.blendSource = sfactor;
     c->raster.blendDestination = dfactor;
     glBlendFunc(sfactor, dfactor);
@@ -203,7 +215,9 @@ void es1_glClear(GLbitfield mask)
 void es1_glClearColorf(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
     ES1_CONTEXT_OR_RETURN();
-    c->raster.clearColor = {Clamp01(red), Clamp01(green), Clamp01(blue), Clamp01(alpha)};
+    const es1::Vec4 color{Clamp01(red), Clamp01(green), Clamp01(blue), Clamp01(alpha)};
+    if (c->raster.clearColor == color) return;
+    c->raster.clearColor = color;
     glClearColor(c->raster.clearColor[0], c->raster.clearColor[1], c->raster.clearColor[2], c->raster.clearColor[3]);
 }
 
@@ -229,7 +243,9 @@ void es1_glClearStencil(GLint s)
 void es1_glColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha)
 {
     ES1_CONTEXT_OR_RETURN();
-    c->raster.colorMask = {red != GL_FALSE, green != GL_FALSE, blue != GL_FALSE, alpha != GL_FALSE};
+    const std::array<bool, 4> mask{red != GL_FALSE, green != GL_FALSE, blue != GL_FALSE, alpha != GL_FALSE};
+    if (c->raster.colorMask == mask) return;
+    c->raster.colorMask = mask;
     glColorMask(red, green, blue, alpha);
 }
 
@@ -240,6 +256,7 @@ void es1_glCullFace(GLenum mode)
         c->SetError(GL_INVALID_ENUM);
         return;
     }
+    if (c->raster.cullMode == mode) return;
     c->raster.cullMode = mode;
     glCullFace(mode);
 }
@@ -251,6 +268,7 @@ void es1_glDepthFunc(GLenum func)
         c->SetError(GL_INVALID_ENUM);
         return;
     }
+    if (c->raster.depthFunc == func) return;
     c->raster.depthFunc = func;
     glDepthFunc(func);
 }
@@ -258,6 +276,7 @@ void es1_glDepthFunc(GLenum func)
 void es1_glDepthMask(GLboolean flag)
 {
     ES1_CONTEXT_OR_RETURN();
+    if (c->raster.depthMask == (flag != GL_FALSE)) return;
     c->raster.depthMask = flag != GL_FALSE;
     glDepthMask(flag);
 }
@@ -267,7 +286,9 @@ void es1_glDepthRangex(GLclampx n, GLclampx f)
     ES1_CONTEXT_OR_RETURN();
     c->raster.depthNear = Clamp01(FromFixed(n));
     c->raster.depthFar = Clamp01(FromFixed(f));
-    glDepthRangef(c->raster.depthNear, c->raster.depthFar);
+    // WebGL refuses near > far; the generated shaders mirror z for that range instead.
+    glDepthRangef(std::min(c->raster.depthNear, c->raster.depthFar), std::max(c->raster.depthNear, c->raster.depthFar));
+    c->KeyChanged();
 }
 
 void es1_glFinish(void)
@@ -289,6 +310,7 @@ void es1_glFrontFace(GLenum mode)
         c->SetError(GL_INVALID_ENUM);
         return;
     }
+    if (c->raster.frontFace == mode) return;
     c->raster.frontFace = mode;
     glFrontFace(mode);
 }
@@ -329,7 +351,8 @@ void es1_glLogicOp(GLenum opcode)
         c->SetError(GL_INVALID_ENUM);
         return;
     }
-    c->accepted.logicOp = opcode;
+    c->emulated.logicOp = opcode;
+    c->KeyChanged();
 }
 
 void es1_glPixelStorei(GLenum pname, GLint param)
@@ -354,7 +377,8 @@ void es1_glPointSizex(GLfixed size)
         c->SetError(GL_INVALID_VALUE);
         return;
     }
-    c->accepted.pointSize = FromFixed(size);
+    c->emulated.pointSize = FromFixed(size);
+    c->Changed(es1::group::kPoints);
 }
 
 void es1_glPolygonOffsetx(GLfixed factor, GLfixed units)
@@ -393,6 +417,7 @@ void es1_glShadeModel(GLenum mode)
         return;
     }
     c->shadeModel = mode;
+    c->KeyChanged();
 }
 
 void es1_glStencilFunc(GLenum func, GLint ref, GLuint mask)
@@ -435,8 +460,11 @@ void es1_glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
         c->SetError(GL_INVALID_VALUE);
         return;
     }
-    c->raster.viewport = {x, y, width, height};
     c->viewportSet = true;
+    const std::array<GLint, 4> viewport{x, y, width, height};
+    if (c->raster.viewport == viewport) return;
+    c->raster.viewport = viewport;
+    c->Changed(es1::group::kPoints);
     glViewport(x, y, width, height);
 }
 

@@ -83,6 +83,7 @@ void SetTexParameter(GLenum target, GLenum pname, GLenum value)
     default: return c->SetError(GL_INVALID_ENUM);
     }
     glTexParameteri(GL_TEXTURE_2D, pname, static_cast<GLint>(value));
+    c->KeyChanged();  // the filter decides completeness
 }
 
 void SetTexEnv(GLenum target, GLenum pname, const GLfixed* params, bool vectorForm)
@@ -98,6 +99,7 @@ void SetTexEnv(GLenum target, GLenum pname, const GLfixed* params, bool vectorFo
             return c->SetError(GL_INVALID_ENUM);
         }
         unit.envMode = mode;
+        c->KeyChanged();
         return;
     }
     if (pname == GL_TEXTURE_ENV_COLOR && vectorForm) {
@@ -105,6 +107,7 @@ void SetTexEnv(GLenum target, GLenum pname, const GLfixed* params, bool vectorFo
             const float value = FromFixed(params[index]);
             unit.envColor[index] = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
         }
+        c->Changed(es1::group::kUnit0 + static_cast<size_t>(c->activeTexture));
         return;
     }
     c->SetError(GL_INVALID_ENUM);
@@ -126,10 +129,13 @@ void es1_glBindTexture(GLenum target, GLuint texture)
 {
     ES1_CONTEXT_OR_RETURN();
     if (target != GL_TEXTURE_2D) return c->SetError(GL_INVALID_ENUM);
+    es1::TextureUnitState& unit = c->units[static_cast<size_t>(c->activeTexture)];
+    if (unit.boundName == texture && c->textures.Find(texture) != nullptr) return;
     es1::TextureObject* object = c->textures.Bind(texture);
     if (object == nullptr) return c->SetError(GL_OUT_OF_MEMORY);
-    c->units[static_cast<size_t>(c->activeTexture)].boundName = texture;
+    unit.boundName = texture;
     glBindTexture(GL_TEXTURE_2D, object->webGlName);
+    c->KeyChanged();
 }
 
 void es1_glDeleteTextures(GLsizei n, const GLuint* textures)
@@ -151,6 +157,7 @@ void es1_glDeleteTextures(GLsizei n, const GLuint* textures)
         }
         c->textures.Delete(name);
     }
+    c->KeyChanged();
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(c->activeTexture));
 }
 
@@ -167,8 +174,10 @@ void es1_glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei 
     }
     es1::TextureObject* texture = BoundTexture(*c);
     if (texture == nullptr) return;
-    glTexImage2D(GL_TEXTURE_2D, level, internalformat, width, height, 0, format, type, pixels);
+    es1::UploadLevel(false, level, 0, 0, width, height, format, type, pixels, c->raster.unpackAlignment,
+                     c->textures.Scratch());
     RecordLevel(*texture, level, width, height, format);
+    c->KeyChanged();
 }
 
 void es1_glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
@@ -187,7 +196,8 @@ void es1_glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffse
     }
     if (xoffset + width > record.width || yoffset + height > record.height) return c->SetError(GL_INVALID_VALUE);
     if (width == 0 || height == 0 || pixels == nullptr) return;
-    glTexSubImage2D(GL_TEXTURE_2D, level, xoffset, yoffset, width, height, format, type, pixels);
+    es1::UploadLevel(true, level, xoffset, yoffset, width, height, format, type, pixels, c->raster.unpackAlignment,
+                     c->textures.Scratch());
 }
 
 void es1_glCompressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height,
@@ -214,11 +224,12 @@ void es1_glCompressedTexImage2D(GLenum target, GLint level, GLenum internalforma
         const GLsizei levelWidth = width >> index > 0 ? width >> index : 1;
         const GLsizei levelHeight = height >> index > 0 ? height >> index : 1;
         es1::DecodePalettedLevel(internalformat, static_cast<const unsigned char*>(data), width, height, index, pixels);
-        glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(image.format), levelWidth, levelHeight, 0, image.format,
-                     image.type, pixels.data());
+        es1::UploadLevel(false, index, 0, 0, levelWidth, levelHeight, image.format, image.type, pixels.data(), 1,
+                         c->textures.Scratch());
         RecordLevel(*texture, index, levelWidth, levelHeight, image.format);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, c->raster.unpackAlignment);
+    c->KeyChanged();
 }
 
 void es1_glCompressedTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
@@ -241,8 +252,18 @@ void es1_glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLi
     }
     es1::TextureObject* texture = BoundTexture(*c);
     if (texture == nullptr) return;
-    glCopyTexImage2D(GL_TEXTURE_2D, level, internalformat, x, y, width, height, 0);
+    const std::array<int, 4>& bits = c->ColorBits();
+    if (bits[0] == 8 && bits[1] == 8 && bits[2] == 8) {
+        // The level in the texture's one storage format, then the pixels copied into it.
+        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(es1::StorageFormat(internalformat)), width, height, 0,
+                     internalformat, GL_UNSIGNED_BYTE, nullptr);
+        if (width > 0 && height > 0) glCopyTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, x, y, width, height);
+    } else {
+        // From a colour buffer of other sizes WebGL copies into its own format only.
+        glCopyTexImage2D(GL_TEXTURE_2D, level, internalformat, x, y, width, height, 0);
+    }
     RecordLevel(*texture, level, width, height, internalformat);
+    c->KeyChanged();
 }
 
 void es1_glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -20,15 +21,48 @@ void SetCapability(GLenum cap, bool on)
 
 }  // namespace
 
-Es1Context::Es1Context() = default;
+Es1Context::Es1Context()
+{
+    // Every group starts changed, so that each program's first draw sets all it uses.
+    lastStamp = 1;
+    stamps.fill(lastStamp);
+}
+
+Es1Context::~Es1Context()
+{
+    if (destinationTexture != 0) glDeleteTextures(1, &destinationTexture);
+}
 
 es1::MatrixStack& Es1Context::CurrentStack()
 {
     switch (matrixMode) {
-    case GL_PROJECTION: return projection;
-    case GL_TEXTURE: return texture[static_cast<size_t>(activeTexture)];
-    default: return modelView;
+    case GL_PROJECTION: Changed(es1::group::kProjection); return projection;
+    case GL_TEXTURE:
+        Changed(es1::group::kUnit0 + static_cast<size_t>(activeTexture));
+        return texture[static_cast<size_t>(activeTexture)];
+    default: Changed(es1::group::kModelView); return modelView;
     }
+}
+
+const std::array<int, 4>& Es1Context::ColorBits()
+{
+    if (!colorBitsKnown) {
+        const GLenum names[] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS};
+        for (size_t channel = 0; channel < 4; ++channel) {
+            GLint bits = 0;
+            glGetIntegerv(names[channel], &bits);
+            colorBits[channel] = bits;
+        }
+        colorBitsKnown = true;
+    }
+    return colorBits;
+}
+
+void Es1Context::SetWebGlBlend()
+{
+    const bool on = raster.blend && !emulated.colorLogicOp;
+    if (on != webGlBlend) SetCapability(GL_BLEND, on);
+    webGlBlend = on;
 }
 
 void Es1Context::RestoreWebGlState()
@@ -39,8 +73,9 @@ void Es1Context::RestoreWebGlState()
     glClearStencil(r.clearStencil);
     glViewport(r.viewport[0], r.viewport[1], r.viewport[2], r.viewport[3]);
     glScissor(r.scissorBox[0], r.scissorBox[1], r.scissorBox[2], r.scissorBox[3]);
-    glDepthRangef(r.depthNear, r.depthFar);
-    SetCapability(GL_BLEND, r.blend);
+    glDepthRangef(std::min(r.depthNear, r.depthFar), std::max(r.depthNear, r.depthFar));
+    webGlBlend = r.blend && !emulated.colorLogicOp;
+    SetCapability(GL_BLEND, webGlBlend);
     glBlendFunc(r.blendSource, r.blendDestination);
     glBlendEquation(GL_FUNC_ADD);
     SetCapability(GL_DEPTH_TEST, r.depthTest);
@@ -71,6 +106,11 @@ void Es1Context::RestoreWebGlState()
         glBindTexture(GL_TEXTURE_2D, bound != nullptr ? bound->webGlName : 0);
     }
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(activeTexture));
+    // The draw path sets again whatever it finds unknown.
+    stream.Forget();
+    currentProgram = 0;
+    keyDirty = true;
+    FramebufferMayHaveChanged();
 }
 
 namespace es1 {
@@ -108,6 +148,9 @@ Es1Context* es1CreateContext(void)
         return nullptr;
     }
     context->webGlContext = handle;
+    GLfloat pointSizes[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointSizes);
+    context->maxPointSize = pointSizes[1];
     int width = 0;
     int height = 0;
     emscripten_webgl_get_drawing_buffer_size(handle, &width, &height);
@@ -153,6 +196,8 @@ void es1FramebufferSize(Es1Context* context, int width, int height)
     const std::array<GLint, 4> whole{0, 0, context->framebufferWidth, context->framebufferHeight};
     if (!context->viewportSet) context->raster.viewport = whole;
     if (!context->scissorSet) context->raster.scissorBox = whole;
+    context->Changed(es1::group::kPoints);
+    context->FramebufferMayHaveChanged();
     if (context == current) {
         glViewport(context->raster.viewport[0], context->raster.viewport[1], context->raster.viewport[2],
                    context->raster.viewport[3]);

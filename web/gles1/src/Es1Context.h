@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace es1 {
 
@@ -20,22 +21,50 @@ constexpr size_t kModelViewStackDepth = 16;
 constexpr size_t kProjectionStackDepth = 2;
 constexpr size_t kTextureStackDepth = 2;
 
+template <size_t... unit>
+std::array<MatrixStack, sizeof...(unit)> TextureStacks(std::index_sequence<unit...>)
+{
+    return {{((void)unit, MatrixStack{kTextureStackDepth})...}};
+}
+
 }  // namespace es1
 
 struct Es1Context {
     Es1Context();
+    ~Es1Context();
+    Es1Context(const Es1Context&) = delete;
+    Es1Context& operator=(const Es1Context&) = delete;
 
     // Records an error unless one is waiting to be read: GL keeps the first.
     void SetError(GLenum error)
     {
         if (this->error == GL_NO_ERROR) this->error = error;
     }
+    // The stack of the matrix mode, for a change to it: its group is stamped changed.
     es1::MatrixStack& CurrentStack();
+    // A group of uniform state changed (es1::group).
+    void Changed(size_t group) { stamps[group] = ++lastStamp; }
+    // State that the shader key is made of changed.
+    void KeyChanged() { keyDirty = true; }
+    // The colour buffer's bits per channel (red, green, blue, alpha), read from WebGL the
+    // first time a draw needs them after the framebuffer may have changed.
+    const std::array<int, 4>& ColorBits();
+    void FramebufferMayHaveChanged()
+    {
+        colorBitsKnown = false;
+        Changed(es1::group::kColorBuffer);
+        Changed(es1::group::kAlphaTest);
+    }
+    // WebGL's blending: ES 1.0 ignores it while a logic op is on.
+    void SetWebGlBlend();
     // While GL_COLOR_MATERIAL is on, the material's ambient and diffuse follow the
     // current colour, and keep the last one when it is turned off.
     void TrackColorMaterial()
     {
-        if (lighting.colorMaterial) lighting.material.ambient = lighting.material.diffuse = currentColor;
+        es1::MaterialState& material = lighting.material;
+        if (!lighting.colorMaterial || (material.ambient == currentColor && material.diffuse == currentColor)) return;
+        material.ambient = material.diffuse = currentColor;
+        Changed(es1::group::kMaterial);
     }
     // Sets every piece of WebGL state the library owns from this context's values.
     void RestoreWebGlState();
@@ -51,8 +80,8 @@ struct Es1Context {
     GLenum matrixMode = GL_MODELVIEW;
     es1::MatrixStack modelView{es1::kModelViewStackDepth};
     es1::MatrixStack projection{es1::kProjectionStackDepth};
-    std::array<es1::MatrixStack, es1::kTextureUnitCount> texture{es1::MatrixStack{es1::kTextureStackDepth},
-                                                                 es1::MatrixStack{es1::kTextureStackDepth}};
+    std::array<es1::MatrixStack, es1::kTextureUnitCount> texture =
+        es1::TextureStacks(std::make_index_sequence<es1::kTextureUnitCount>());
 
     int activeTexture = 0;
     int clientActiveTexture = 0;
@@ -68,7 +97,24 @@ struct Es1Context {
     es1::LightingState lighting;
     es1::FogState fog;
     es1::RasterState raster;
+    es1::EmulatedState emulated;
     es1::AcceptedState accepted;
+
+    // What the last draw computed, and what WebGL holds from the draw path.
+    bool keyDirty = true;
+    es1::ShaderKey key;
+    std::array<uint64_t, es1::kStateGroupCount> stamps{};
+    uint64_t lastStamp = 0;
+    GLuint currentProgram = 0;
+    bool colorBitsKnown = false;
+    std::array<int, 4> colorBits{8, 8, 8, 8};
+    bool webGlBlend = false;
+    float maxPointSize = 1.0f;  // WebGL's largest aliased point
+    // The copy of the colour buffer that logic ops read, on kDestinationUnit.
+    GLuint destinationTexture = 0;
+    int destinationWidth = 0;
+    int destinationHeight = 0;
+    GLenum destinationFormat = 0;
 
     es1::TextureTable textures;
     es1::ProgramCache programs;

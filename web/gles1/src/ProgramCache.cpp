@@ -1,10 +1,9 @@
 #include "ProgramCache.h"
 
-#include "ShaderSource.h"
-
 #include <GLES3/gl3.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace es1 {
@@ -32,33 +31,28 @@ GLuint Compile(GLenum type, const std::string& source)
     return shader;
 }
 
-GLint Location(GLuint program, const std::string& name)
-{
-    return glGetUniformLocation(program, name.c_str());
-}
-
 }  // namespace
+
+CachedProgram::CachedProgram()
+{
+    const float never = std::numeric_limits<float>::quiet_NaN();
+    values.fill(Vec4{never, never, never, never});
+    for (auto& light : lightValues) light.fill(Vec4{never, never, never, never});
+    modelView.fill(never);
+}
 
 ProgramCache::~ProgramCache()
 {
     DestroyAll();
 }
 
-const CachedProgram* ProgramCache::Find(const ShaderKey& key)
+CachedProgram* ProgramCache::Find(const ShaderKey& key)
 {
-    if (lastFound < programs.size() && programs[lastFound].key == key) {
-        return &programs[lastFound];
-    }
-    for (size_t index = 0; index < programs.size(); ++index) {
-        if (programs[index].key == key) {
-            lastFound = index;
-            return &programs[index];
-        }
-    }
-    return Link(key);
+    auto found = programs.find(key);
+    return found != programs.end() ? &found->second : Link(key);
 }
 
-const CachedProgram* ProgramCache::Link(const ShaderKey& key)
+CachedProgram* ProgramCache::Link(const ShaderKey& key)
 {
     GLuint vertex = Compile(GL_VERTEX_SHADER, VertexShaderSource(key));
     GLuint fragment = Compile(GL_FRAGMENT_SHADER, FragmentShaderSource(key));
@@ -87,57 +81,37 @@ const CachedProgram* ProgramCache::Link(const ShaderKey& key)
     cached.key = key;
     cached.program = program;
     ProgramUniforms& u = cached.uniforms;
-    u.modelView = Location(program, "uModelView");
-    u.projection = Location(program, "uProjection");
-    u.normalMatrix = Location(program, "uNormalMatrix");
-    u.rescale = Location(program, "uRescale");
-    u.pointSize = Location(program, "uPointSize");
-    for (int unit = 0; unit < kTextureUnitCount; ++unit) {
-        const std::string suffix = std::to_string(unit);
-        u.textureMatrix[static_cast<size_t>(unit)] = Location(program, "uTextureMatrix" + suffix);
-        u.sampler[static_cast<size_t>(unit)] = Location(program, "uTexture" + suffix);
-        u.envColor[static_cast<size_t>(unit)] = Location(program, "uEnvColor" + suffix);
+    for (size_t index = 0; index < u.global.size(); ++index) {
+        u.global[index] = glGetUniformLocation(program, kUniformNames[index].name);
     }
-    u.materialAmbient = Location(program, "uMaterialAmbient");
-    u.materialDiffuse = Location(program, "uMaterialDiffuse");
-    u.materialSpecular = Location(program, "uMaterialSpecular");
-    u.materialEmission = Location(program, "uMaterialEmission");
-    u.shininess = Location(program, "uShininess");
-    u.modelAmbient = Location(program, "uModelAmbient");
-    for (int light = 0; light < kLightCount; ++light) {
-        const std::string prefix = "uLights[" + std::to_string(light) + "].";
-        LightUniforms& l = u.lights[static_cast<size_t>(light)];
-        l.ambient = Location(program, prefix + "ambient");
-        l.diffuse = Location(program, prefix + "diffuse");
-        l.specular = Location(program, prefix + "specular");
-        l.position = Location(program, prefix + "position");
-        l.spotDirection = Location(program, prefix + "spotDirection");
-        l.spotExponent = Location(program, prefix + "spotExponent");
-        l.spotCosCutoff = Location(program, prefix + "spotCosCutoff");
-        l.attenuation = Location(program, prefix + "attenuation");
-    }
-    u.fogColor = Location(program, "uFogColor");
-    u.fog = Location(program, "uFog");
-    u.alphaRef = Location(program, "uAlphaRef");
-
-    glUseProgram(program);
-    for (int unit = 0; unit < kTextureUnitCount; ++unit) {
-        if (u.sampler[static_cast<size_t>(unit)] >= 0) {
-            glUniform1i(u.sampler[static_cast<size_t>(unit)], unit);
+    for (size_t unit = 0; unit < u.unit.size(); ++unit) {
+        for (size_t index = 0; index < u.unit[unit].size(); ++index) {
+            u.unit[unit][index] =
+                glGetUniformLocation(program, UnitUniformName(static_cast<UnitUniform>(index), static_cast<int>(unit)).c_str());
         }
     }
-    programs.push_back(cached);
-    lastFound = programs.size() - 1;
-    return &programs.back();
+    for (size_t light = 0; light < u.light.size(); ++light) {
+        for (size_t index = 0; index < u.light[light].size(); ++index) {
+            u.light[light][index] = glGetUniformLocation(
+                program, LightUniformName(static_cast<LightUniform>(index), static_cast<int>(light)).c_str());
+        }
+    }
+    // Samplers name their units once; the caller makes the program current.
+    glUseProgram(program);
+    for (size_t unit = 0; unit < u.unit.size(); ++unit) {
+        const GLint sampler = u.At(UnitUniform::Sampler, unit);
+        if (sampler >= 0) glUniform1i(sampler, static_cast<GLint>(unit));
+    }
+    if (u[Uniform::Destination] >= 0) glUniform1i(u[Uniform::Destination], kDestinationUnit);
+    return &programs.emplace(key, cached).first->second;
 }
 
 void ProgramCache::DestroyAll()
 {
-    for (const CachedProgram& cached : programs) {
-        glDeleteProgram(cached.program);
+    for (const auto& entry : programs) {
+        glDeleteProgram(entry.second.program);
     }
     programs.clear();
-    lastFound = 0;
 }
 
 }  // namespace es1

@@ -1,30 +1,69 @@
 #include "ShaderSource.h"
 
-#include "ContextState.h"
-
 namespace es1 {
+
+const AttributeName kAttributeNames[] = {
+    {"vec4", "aPosition"},
+    {"vec3", "aNormal"},
+    {"vec4", "aColor"},
+    {"vec4", "aTexCoord"},
+};
+
+const UniformName kUniformNames[] = {
+    {Stage::Vertex, "mat4", "uModelView"},
+    {Stage::Vertex, "mat4", "uProjection"},
+    {Stage::Vertex, "mat3", "uNormalMatrix"},
+    {Stage::Vertex, "float", "uRescale"},
+    {Stage::Vertex, "float", "uPointSize"},      // a whole number of pixels
+    {Stage::Vertex, "vec4", "uViewport"},        // x, y, width, height
+    {Stage::Vertex, "vec4", "uMaterialAmbient"},
+    {Stage::Vertex, "vec4", "uMaterialDiffuse"},
+    {Stage::Vertex, "vec4", "uMaterialSpecular"},
+    {Stage::Vertex, "vec4", "uMaterialEmission"},
+    {Stage::Vertex, "float", "uShininess"},
+    {Stage::Vertex, "vec4", "uModelAmbient"},
+    {Stage::Fragment, "vec4", "uFogColor"},
+    {Stage::Fragment, "vec3", "uFog"},           // start, end, density
+    {Stage::Fragment, "vec2", "uAlphaTest"},     // the alpha's largest value, the reference in its steps
+    {Stage::Fragment, "vec4", "uColorMax"},      // the colour buffer's largest value per channel
+    {Stage::Fragment, "sampler2D", "uDestination"},
+};
+
+const UniformName kUnitUniformNames[] = {
+    {Stage::Vertex, "mat4", "uTextureMatrix"},
+    {Stage::Fragment, "sampler2D", "uTexture"},
+    {Stage::Fragment, "vec4", "uEnvColor"},
+};
+
+const UniformName kLightUniformNames[] = {
+    {Stage::Vertex, "vec4", "ambient"},
+    {Stage::Vertex, "vec4", "diffuse"},
+    {Stage::Vertex, "vec4", "specular"},
+    {Stage::Vertex, "vec4", "position"},
+    {Stage::Vertex, "vec3", "spotDirection"},
+    {Stage::Vertex, "float", "spotExponent"},
+    {Stage::Vertex, "float", "spotCosCutoff"},  // below -1: no spot light
+    {Stage::Vertex, "vec3", "attenuation"},     // constant, linear, quadratic
+};
+
+static_assert(sizeof kUniformNames / sizeof kUniformNames[0] == static_cast<size_t>(Uniform::Count));
+static_assert(sizeof kUnitUniformNames / sizeof kUnitUniformNames[0] == static_cast<size_t>(UnitUniform::Count));
+static_assert(sizeof kLightUniformNames / sizeof kLightUniformNames[0] == static_cast<size_t>(LightUniform::Count));
+
+std::string UnitUniformName(UnitUniform uniform, int unit)
+{
+    return kUnitUniformNames[static_cast<size_t>(uniform)].name + std::to_string(unit);
+}
+
+std::string LightUniformName(LightUniform uniform, int light)
+{
+    return std::string(kLightArrayName) + "[" + std::to_string(light) + "]." +
+           kLightUniformNames[static_cast<size_t>(uniform)].name;
+}
 
 namespace {
 
 const char* kLightFunction = R"(
-struct Light {
-    vec4 ambient;
-    vec4 diffuse;
-    vec4 specular;
-    vec4 position;
-    vec3 spotDirection;
-    float spotExponent;
-    float spotCosCutoff;
-    vec3 attenuation;
-};
-uniform Light uLights[8];
-uniform vec4 uMaterialAmbient;
-uniform vec4 uMaterialDiffuse;
-uniform vec4 uMaterialSpecular;
-uniform vec4 uMaterialEmission;
-uniform float uShininess;
-uniform vec4 uModelAmbient;
-
 vec3 lightTerm(Light light, vec3 n, vec3 vertex, vec3 ambient, vec3 diffuse) {
     vec3 toLight;
     float attenuation = 1.0;
@@ -37,7 +76,7 @@ vec3 lightTerm(Light light, vec3 n, vec3 vertex, vec3 ambient, vec3 diffuse) {
     } else {
         toLight = normalize(light.position.xyz);
     }
-    if (light.spotCosCutoff >= 0.0) {
+    if (light.spotCosCutoff >= -1.0) {
         float along = dot(-toLight, light.spotDirection);
         if (along < light.spotCosCutoff) {
             return vec3(0.0);
@@ -55,13 +94,38 @@ vec3 lightTerm(Light light, vec3 n, vec3 vertex, vec3 ambient, vec3 diffuse) {
 }
 )";
 
+std::string Unit(int unit)
+{
+    return std::to_string(unit);
+}
+
+void AppendDeclarations(std::string& source, const ShaderKey& key, Stage stage)
+{
+    for (const UniformName& uniform : kUniformNames) {
+        if (uniform.stage == stage) source += std::string("uniform ") + uniform.type + " " + uniform.name + ";\n";
+    }
+    for (int unit = 0; unit < kTextureUnitCount; ++unit) {
+        if (!key.units[static_cast<size_t>(unit)].enabled) continue;
+        for (const UniformName& uniform : kUnitUniformNames) {
+            if (uniform.stage == stage) source += std::string("uniform ") + uniform.type + " " + uniform.name + Unit(unit) + ";\n";
+        }
+    }
+}
+
+void AppendLightDeclarations(std::string& source)
+{
+    source += "struct Light {\n";
+    for (const UniformName& field : kLightUniformNames) source += std::string("    ") + field.type + " " + field.name + ";\n";
+    source += "};\nuniform Light " + std::string(kLightArrayName) + "[" + std::to_string(kLightCount) + "];\n";
+}
+
 void AppendShade(std::string& source, const ShaderKey& key)
 {
     source += "vec4 shade(vec3 n, vec3 vertex, vec4 ambient, vec4 diffuse) {\n"
               "    vec3 color = uMaterialEmission.rgb + ambient.rgb * uModelAmbient.rgb;\n";
     for (int light = 0; light < kLightCount; ++light) {
-        if (key.Get(ShaderKey::kLightMask + light, 1) != 0) {
-            source += "    color += lightTerm(uLights[" + std::to_string(light) +
+        if (key.lights[static_cast<size_t>(light)].enabled) {
+            source += "    color += lightTerm(" + std::string(kLightArrayName) + "[" + std::to_string(light) +
                       "], n, vertex, ambient.rgb, diffuse.rgb);\n";
         }
     }
@@ -70,12 +134,7 @@ void AppendShade(std::string& source, const ShaderKey& key)
 
 const char* Interpolation(const ShaderKey& key)
 {
-    return key.Flag(ShaderKey::kFlat) ? "flat " : "";
-}
-
-std::string Unit(int unit)
-{
-    return std::to_string(unit);
+    return key.flat ? "flat " : "";
 }
 
 // The texture environment of one unit, after ES 1.0's tables of the functions by base
@@ -83,8 +142,9 @@ std::string Unit(int unit)
 void AppendEnvironment(std::string& source, TextureEnv env, TextureBase base, const std::string& unit)
 {
     const std::string t = "t" + unit;
-    const std::string cc = "uEnvColor" + unit;
-    source += "    vec4 " + t + " = textureProj(uTexture" + unit + ", vTexCoord" + unit + ");\n";
+    const std::string cc = std::string(kUnitUniformNames[static_cast<size_t>(UnitUniform::EnvColor)].name) + unit;
+    source += "    vec4 " + t + " = textureProj(" + kUnitUniformNames[static_cast<size_t>(UnitUniform::Sampler)].name +
+              unit + ", vTexCoord" + unit + ");\n";
     const bool hasColor = base != TextureBase::Alpha;
     const bool hasAlpha = base == TextureBase::Alpha || base == TextureBase::LuminanceAlpha || base == TextureBase::Rgba;
     switch (env) {
@@ -112,61 +172,58 @@ void AppendEnvironment(std::string& source, TextureEnv env, TextureBase base, co
     }
 }
 
-const char* AlphaComparison(AlphaFunc func)
-{
-    switch (func) {
-    case 0: return "false";                   // GL_NEVER
-    case 1: return "c.a < uAlphaRef";         // GL_LESS
-    case 2: return "c.a == uAlphaRef";        // GL_EQUAL
-    case 3: return "c.a <= uAlphaRef";        // GL_LEQUAL
-    case 4: return "c.a > uAlphaRef";         // GL_GREATER
-    case 5: return "c.a != uAlphaRef";        // GL_NOTEQUAL
-    case 6: return "c.a >= uAlphaRef";        // GL_GEQUAL
-    default: return "true";                   // GL_ALWAYS
-    }
-}
+// The comparisons in GL's order from GL_NEVER, of the alpha and the reference as whole
+// steps of the colour buffer.
+const char* const kAlphaComparisons[] = {"false", "a < r", "a == r", "a <= r", "a > r", "a != r", "a >= r", "true"};
+
+// The sixteen logic ops in GL's order from GL_CLEAR, on the source s and the destination d.
+const char* const kLogicOps[] = {
+    "uvec4(0u)", "s & d", "s & ~d", "s", "~s & d", "d", "s ^ d", "s | d",
+    "~(s | d)", "~(s ^ d)", "~d", "s | ~d", "~s", "~s | d", "~(s & d)", "uvec4(~0u)",
+};
 
 }  // namespace
 
 std::string VertexShaderSource(const ShaderKey& key)
 {
-    const bool lighting = key.Flag(ShaderKey::kLighting);
-    const bool twoSide = lighting && key.Flag(ShaderKey::kTwoSide);
-    std::string source = "#version 300 es\nprecision highp float;\n"
-                         "layout(location = 0) in vec4 aPosition;\n"
-                         "layout(location = 1) in vec3 aNormal;\n"
-                         "layout(location = 2) in vec4 aColor;\n"
-                         "layout(location = 3) in vec4 aTexCoord0;\n"
-                         "layout(location = 4) in vec4 aTexCoord1;\n"
-                         "uniform mat4 uModelView;\n"
-                         "uniform mat4 uProjection;\n"
-                         "uniform mat3 uNormalMatrix;\n"
-                         "uniform float uRescale;\n"
-                         "uniform float uPointSize;\n"
-                         "uniform mat4 uTextureMatrix0;\n"
-                         "uniform mat4 uTextureMatrix1;\n";
-    source += std::string(Interpolation(key)) + "out vec4 vColor;\n";
-    if (twoSide) {
-        source += std::string(Interpolation(key)) + "out vec4 vBackColor;\n";
+    const bool lighting = key.lighting;
+    const bool twoSide = lighting && key.twoSide;
+    std::string source = "#version 300 es\nprecision highp float;\n";
+    for (unsigned location = 0; location < kTexCoordAttribute0; ++location) {
+        source += "layout(location = " + std::to_string(location) + ") in " + kAttributeNames[location].type + " " +
+                  kAttributeNames[location].name + ";\n";
     }
-    source += "out vec4 vTexCoord0;\nout vec4 vTexCoord1;\nout float vFogDistance;\n";
+    const AttributeName& texCoord = kAttributeNames[kTexCoordAttribute0];
+    for (int unit = 0; unit < kTextureUnitCount; ++unit) {
+        if (!key.units[static_cast<size_t>(unit)].enabled) continue;
+        source += "layout(location = " + std::to_string(kTexCoordAttribute0 + static_cast<unsigned>(unit)) + ") in " +
+                  texCoord.type + " " + texCoord.name + Unit(unit) + ";\nout vec4 vTexCoord" + Unit(unit) + ";\n";
+    }
+    AppendDeclarations(source, key, Stage::Vertex);
+    source += std::string(Interpolation(key)) + "out vec4 vColor;\n";
+    if (twoSide) source += std::string(Interpolation(key)) + "out vec4 vBackColor;\n";
+    if (key.fog) source += "out float vFogDistance;\n";
     if (lighting) {
+        AppendLightDeclarations(source);
         source += kLightFunction;
         AppendShade(source, key);
     }
     source += "void main() {\n"
               "    vec4 eye = uModelView * aPosition;\n"
-              "    gl_Position = uProjection * eye;\n"
-              "    gl_PointSize = uPointSize;\n"
-              "    vFogDistance = abs(eye.z);\n"
-              "    vTexCoord0 = uTextureMatrix0 * aTexCoord0;\n"
-              "    vTexCoord1 = uTextureMatrix1 * aTexCoord1;\n";
+              "    gl_Position = uProjection * eye;\n";
+    if (key.fog) source += "    vFogDistance = abs(eye.z);\n";
+    for (int unit = 0; unit < kTextureUnitCount; ++unit) {
+        if (key.units[static_cast<size_t>(unit)].enabled) {
+            source += "    vTexCoord" + Unit(unit) + " = " + kUnitUniformNames[static_cast<size_t>(UnitUniform::TextureMatrix)].name +
+                      Unit(unit) + " * " + texCoord.name + Unit(unit) + ";\n";
+        }
+    }
     if (lighting) {
         source += "    vec3 n = uNormalMatrix * aNormal;\n";
-        if (key.Flag(ShaderKey::kRescale)) source += "    n *= uRescale;\n";
-        if (key.Flag(ShaderKey::kNormalize)) source += "    n = normalize(n);\n";
+        if (key.rescale) source += "    n *= uRescale;\n";
+        if (key.normalize) source += "    n = normalize(n);\n";
         source += "    vec3 vertex = eye.xyz / eye.w;\n";
-        if (key.Flag(ShaderKey::kColorMaterial)) {
+        if (key.colorMaterial) {
             source += "    vec4 ambient = aColor;\n    vec4 diffuse = aColor;\n";
         } else {
             source += "    vec4 ambient = uMaterialAmbient;\n    vec4 diffuse = uMaterialDiffuse;\n";
@@ -176,33 +233,44 @@ std::string VertexShaderSource(const ShaderKey& key)
     } else {
         source += "    vColor = clamp(aColor, 0.0, 1.0);\n";
     }
+    if (key.points) {
+        // An aliased point of odd size is centred on the middle of the pixel its vertex is
+        // in, one of even size on the nearest pixel corner; the square then covers exactly
+        // size x size pixel centres whatever WebGL does with centres on its edges.
+        source += "    gl_PointSize = uPointSize;\n"
+                  "    if (gl_Position.w > 0.0 && uViewport.z > 0.0 && uViewport.w > 0.0) {\n"
+                  "        vec2 window = (gl_Position.xy / gl_Position.w * 0.5 + 0.5) * uViewport.zw + uViewport.xy;\n"
+                  "        vec2 centre = mod(uPointSize, 2.0) == 1.0 ? floor(window) + 0.5 : floor(window + 0.5);\n"
+                  "        gl_Position.xy = ((centre - uViewport.xy) / uViewport.zw * 2.0 - 1.0) * gl_Position.w;\n"
+                  "    }\n";
+    }
+    // WebGL takes no far < near range: mirrored z with the range given the other way round
+    // lands every depth where near..far puts it.
+    if (key.depthReversed) source += "    gl_Position.z = -gl_Position.z;\n";
     source += "}\n";
     return source;
 }
 
 std::string FragmentShaderSource(const ShaderKey& key)
 {
-    const bool twoSide = key.Flag(ShaderKey::kLighting) && key.Flag(ShaderKey::kTwoSide);
-    std::string source = "#version 300 es\nprecision highp float;\n";
+    const bool twoSide = key.lighting && key.twoSide;
+    std::string source = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
     source += std::string(Interpolation(key)) + "in vec4 vColor;\n";
-    if (twoSide) {
-        source += std::string(Interpolation(key)) + "in vec4 vBackColor;\n";
+    if (twoSide) source += std::string(Interpolation(key)) + "in vec4 vBackColor;\n";
+    for (int unit = 0; unit < kTextureUnitCount; ++unit) {
+        if (key.units[static_cast<size_t>(unit)].enabled) source += "in vec4 vTexCoord" + Unit(unit) + ";\n";
     }
-    source += "in vec4 vTexCoord0;\nin vec4 vTexCoord1;\nin float vFogDistance;\n"
-              "uniform sampler2D uTexture0;\nuniform sampler2D uTexture1;\n"
-              "uniform vec4 uEnvColor0;\nuniform vec4 uEnvColor1;\n"
-              "uniform vec4 uFogColor;\nuniform vec3 uFog;\nuniform float uAlphaRef;\n"
-              "out vec4 fragColor;\n"
+    if (key.fog) source += "in float vFogDistance;\n";
+    AppendDeclarations(source, key, Stage::Fragment);
+    source += "out vec4 fragColor;\n"
               "void main() {\n";
     source += twoSide ? "    vec4 c = gl_FrontFacing ? vColor : vBackColor;\n" : "    vec4 c = vColor;\n";
     for (int unit = 0; unit < kTextureUnitCount; ++unit) {
-        if (key.UnitEnabled(unit)) {
-            AppendEnvironment(source, key.UnitEnv(unit), key.UnitBase(unit), Unit(unit));
-        }
+        const UnitKey& unitKey = key.units[static_cast<size_t>(unit)];
+        if (unitKey.enabled) AppendEnvironment(source, unitKey.Env(), unitKey.Base(), Unit(unit));
     }
-    if (key.Flag(ShaderKey::kFog)) {
-        // uFog: start, end, density.
-        switch (static_cast<FogMode>(key.Get(ShaderKey::kFogMode, 2))) {
+    if (key.fog) {
+        switch (static_cast<FogMode>(key.fogMode)) {
         case FogMode::Linear: source += "    float f = (uFog.y - vFogDistance) / (uFog.y - uFog.x);\n"; break;
         case FogMode::Exp: source += "    float f = exp(-uFog.z * vFogDistance);\n"; break;
         case FogMode::Exp2:
@@ -211,9 +279,17 @@ std::string FragmentShaderSource(const ShaderKey& key)
         }
         source += "    c.rgb = mix(uFogColor.rgb, c.rgb, clamp(f, 0.0, 1.0));\n";
     }
-    if (key.Flag(ShaderKey::kAlphaTest)) {
-        source += std::string("    if (!(") + AlphaComparison(static_cast<AlphaFunc>(key.Get(ShaderKey::kAlphaFunc, 3))) +
-                  ")) discard;\n";
+    if (key.alphaTest) {
+        // The alpha is compared as the colour buffer would hold it, with the reference
+        // converted the same way when it was set.
+        source += std::string("    float a = floor(clamp(c.a, 0.0, 1.0) * uAlphaTest.x + 0.5);\n"
+                              "    float r = uAlphaTest.y;\n"
+                              "    if (!(") + kAlphaComparisons[key.alphaFunc & 7u] + ")) discard;\n";
+    }
+    if (key.logicOp) {
+        source += "    uvec4 s = uvec4(floor(clamp(c, 0.0, 1.0) * uColorMax + 0.5));\n"
+                  "    uvec4 d = uvec4(floor(texelFetch(uDestination, ivec2(gl_FragCoord.xy), 0) * uColorMax + 0.5));\n"
+                  "    c = vec4((" + std::string(kLogicOps[key.logicOpcode & 15u]) + ") & uvec4(uColorMax)) / uColorMax;\n";
     }
     source += "    fragColor = c;\n}\n";
     return source;

@@ -3,6 +3,8 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace es1 {
 
@@ -30,6 +32,79 @@ bool TextureObject::Complete() const
         }
     }
     return width == 1 && height == 1;
+}
+
+GLenum StorageFormat(GLenum baseFormat)
+{
+    switch (baseFormat) {
+    case GL_RGB: return GL_RGB8;
+    case GL_RGBA: return GL_RGBA8;
+    default: return baseFormat;  // alpha and luminance formats take bytes only
+    }
+}
+
+namespace {
+
+// A channel of b bits widened to 8 with rounding, as GL converts it through [0, 1].
+unsigned Widen(unsigned value, unsigned bits)
+{
+    const unsigned max = (1u << bits) - 1u;
+    return (value * 255u + max / 2u) / max;
+}
+
+void WidenPixel(GLenum type, uint16_t v, unsigned char* out)
+{
+    switch (type) {
+    case GL_UNSIGNED_SHORT_5_6_5:
+        out[0] = static_cast<unsigned char>(Widen(v >> 11u, 5));
+        out[1] = static_cast<unsigned char>(Widen((v >> 5u) & 63u, 6));
+        out[2] = static_cast<unsigned char>(Widen(v & 31u, 5));
+        break;
+    case GL_UNSIGNED_SHORT_4_4_4_4:
+        for (unsigned channel = 0; channel < 4; ++channel) {
+            out[channel] = static_cast<unsigned char>(((v >> (12u - 4u * channel)) & 15u) * 17u);
+        }
+        break;
+    default:  // GL_UNSIGNED_SHORT_5_5_5_1
+        out[0] = static_cast<unsigned char>(Widen(v >> 11u, 5));
+        out[1] = static_cast<unsigned char>(Widen((v >> 6u) & 31u, 5));
+        out[2] = static_cast<unsigned char>(Widen((v >> 1u) & 31u, 5));
+        out[3] = static_cast<unsigned char>((v & 1u) != 0 ? 255u : 0u);
+        break;
+    }
+}
+
+}  // namespace
+
+void UploadLevel(bool sub, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                 const void* pixels, GLint unpackAlignment, std::vector<unsigned char>& scratch)
+{
+    const bool packed = type != GL_UNSIGNED_BYTE;
+    if (packed && pixels != nullptr) {
+        const size_t channels = format == GL_RGB ? 3 : 4;
+        const size_t alignment = static_cast<size_t>(unpackAlignment);
+        const size_t rowBytes = (static_cast<size_t>(width) * 2 + alignment - 1) / alignment * alignment;
+        scratch.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * channels);
+        const unsigned char* rows = static_cast<const unsigned char*>(pixels);
+        unsigned char* out = scratch.data();
+        for (GLsizei row = 0; row < height; ++row) {
+            for (GLsizei column = 0; column < width; ++column, out += channels) {
+                uint16_t value;
+                std::memcpy(&value, rows + static_cast<size_t>(row) * rowBytes + static_cast<size_t>(column) * 2,
+                            sizeof value);
+                WidenPixel(type, value, out);
+            }
+        }
+        pixels = scratch.data();
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    }
+    if (sub) {
+        glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, format, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(StorageFormat(format)), width, height, 0, format,
+                     GL_UNSIGNED_BYTE, pixels);
+    }
+    if (packed && pixels != nullptr) glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
 }
 
 TextureTable::~TextureTable()

@@ -37,6 +37,16 @@ struct TextureObject {
     GLenum BaseFormat() const { return levels[0].baseFormat; }
 };
 
+// WebGL 2 gives every level a sized format from its type, and a texture whose levels
+// differ is incomplete; ES 1.0 looks at the base format only. So every level is stored in
+// the 8-bit format of its base format, and packed 16-bit pixels are widened on upload.
+GLenum StorageFormat(GLenum baseFormat);
+// glTexImage2D (sub = false) or glTexSubImage2D of pixels in any ES 1.0 format and type,
+// the bound texture's level stored as StorageFormat says. unpackAlignment is the
+// program's; scratch holds the widened pixels.
+void UploadLevel(bool sub, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                 const void* pixels, GLint unpackAlignment, std::vector<unsigned char>& scratch);
+
 class TextureTable {
 public:
     TextureTable() = default;
@@ -54,8 +64,10 @@ public:
     // Deleting returns the name to the pool; deleting 0 or an unused name does nothing.
     void Delete(GLuint name);
     void DestroyAll();
+    std::vector<unsigned char>& Scratch() { return scratch; }
 
 private:
+    std::vector<unsigned char> scratch;
     std::unordered_map<GLuint, TextureObject> objects;
     std::vector<GLuint> reserved;  // generated, not yet bound
     GLuint nextName = 1;

@@ -1,7 +1,6 @@
 #include "VertexStream.h"
 
 #include "FixedPoint.h"
-#include "ShaderSource.h"
 
 #include <GLES3/gl3.h>
 
@@ -19,43 +18,88 @@ size_t TypeSize(GLenum type)
     }
 }
 
-float ReadComponent(const ClientArray& array, ArrayKind kind, size_t vertex, int component)
-{
-    const size_t elementSize = TypeSize(array.type);
-    const size_t stride = array.stride != 0 ? static_cast<size_t>(array.stride)
-                                            : elementSize * static_cast<size_t>(array.size);
-    const unsigned char* at = static_cast<const unsigned char*>(array.pointer) + vertex * stride +
-                              elementSize * static_cast<size_t>(component);
-    // Normalised signed values map 2c + 1 over 2^b - 1, as ES 1.0 converts them.
-    const bool normalised = kind == ArrayKind::Normal || kind == ArrayKind::Color;
-    switch (array.type) {
-    case GL_BYTE: {
+namespace {
+
+// One element of each type as float; normalised signed values map 2c + 1 over 2^b - 1,
+// as ES 1.0 converts them.
+template <typename T, bool normalised>
+struct Element;
+
+template <bool normalised>
+struct Element<int8_t, normalised> {
+    static float Read(const unsigned char* at)
+    {
         int8_t value;
         std::memcpy(&value, at, sizeof value);
         return normalised ? (2.0f * value + 1.0f) / 255.0f : static_cast<float>(value);
     }
-    case GL_UNSIGNED_BYTE: {
-        uint8_t value;
-        std::memcpy(&value, at, sizeof value);
-        return normalised ? value / 255.0f : static_cast<float>(value);
-    }
-    case GL_SHORT: {
+};
+
+template <bool normalised>
+struct Element<uint8_t, normalised> {
+    static float Read(const unsigned char* at) { return normalised ? *at / 255.0f : static_cast<float>(*at); }
+};
+
+template <bool normalised>
+struct Element<int16_t, normalised> {
+    static float Read(const unsigned char* at)
+    {
         int16_t value;
         std::memcpy(&value, at, sizeof value);
         return normalised ? (2.0f * value + 1.0f) / 65535.0f : static_cast<float>(value);
     }
-    case GL_FIXED: {
+};
+
+struct FixedElement {
+    static float Read(const unsigned char* at)
+    {
         GLfixed value;
         std::memcpy(&value, at, sizeof value);
         return FromFixed(value);
     }
-    default: {
+};
+
+struct FloatElement {
+    static float Read(const unsigned char* at)
+    {
         float value;
         std::memcpy(&value, at, sizeof value);
         return value;
     }
+};
+
+using Converter = void (*)(const ClientArray& array, size_t first, size_t count, float* out, size_t outStride);
+
+template <typename Reader, size_t elementSize>
+void ConvertArray(const ClientArray& array, size_t first, size_t count, float* out, size_t outStride)
+{
+    const size_t components = static_cast<size_t>(array.size);
+    const size_t stride = array.stride != 0 ? static_cast<size_t>(array.stride) : elementSize * components;
+    const unsigned char* at = static_cast<const unsigned char*>(array.pointer) + first * stride;
+    for (size_t vertex = 0; vertex < count; ++vertex, at += stride, out += outStride) {
+        for (size_t component = 0; component < components; ++component) {
+            out[component] = Reader::Read(at + component * elementSize);
+        }
     }
 }
+
+// The converter of an array, chosen once per draw.
+Converter ConverterOf(GLenum type, ArrayKind kind)
+{
+    const bool normalised = kind == ArrayKind::Normal || kind == ArrayKind::Color;
+    switch (type) {
+    case GL_BYTE:
+        return normalised ? ConvertArray<Element<int8_t, true>, 1> : ConvertArray<Element<int8_t, false>, 1>;
+    case GL_UNSIGNED_BYTE:
+        return normalised ? ConvertArray<Element<uint8_t, true>, 1> : ConvertArray<Element<uint8_t, false>, 1>;
+    case GL_SHORT:
+        return normalised ? ConvertArray<Element<int16_t, true>, 2> : ConvertArray<Element<int16_t, false>, 2>;
+    case GL_FIXED: return ConvertArray<FixedElement, 4>;
+    default: return ConvertArray<FloatElement, 4>;
+    }
+}
+
+}  // namespace
 
 VertexStream::~VertexStream()
 {
@@ -76,90 +120,90 @@ void VertexStream::Destroy()
     if (vertexBuffer != 0) glDeleteBuffers(1, &vertexBuffer);
     if (indexBuffer != 0) glDeleteBuffers(1, &indexBuffer);
     vertexBuffer = indexBuffer = 0;
-    vertexCapacity = indexCapacity = 0;
+    known = false;
 }
 
-namespace {
-
-void Convert(const ClientArray& array, ArrayKind kind, size_t first, size_t count, int width, float defaultW,
-             float* out, size_t outStride)
+void VertexStream::Forget()
 {
-    for (size_t vertex = 0; vertex < count; ++vertex) {
-        float* target = out + vertex * outStride;
-        int component = 0;
-        for (; component < array.size && component < width; ++component) {
-            target[component] = ReadComponent(array, kind, first + vertex, component);
-        }
-        for (; component < width; ++component) {
-            target[component] = component == 3 ? defaultW : 0.0f;
-        }
-    }
+    known = false;
+    constantKnown.fill(false);
 }
 
-}  // namespace
+void VertexStream::SetArrayEnabled(unsigned location, bool enabled)
+{
+    if (known && arrayEnabled[location] == enabled) return;
+    if (enabled) {
+        glEnableVertexAttribArray(location);
+    } else {
+        glDisableVertexAttribArray(location);
+    }
+    arrayEnabled[location] = enabled;
+}
+
+void VertexStream::SetConstant(unsigned location, const Vec4& value)
+{
+    SetArrayEnabled(location, false);
+    if (constantKnown[location] && constant[location] == value) return;
+    glVertexAttrib4f(location, value[0], value[1], value[2], value[3]);
+    constant[location] = value;
+    constantKnown[location] = true;
+}
 
 bool VertexStream::StreamVertices(const StreamSources& sources, size_t first, size_t count)
 {
     if (count > kMaxVertices) {
         return false;
     }
-    struct Part {
-        const ClientArray* array;
-        ArrayKind kind;
-        int width;
-        GLuint location;
-    };
-    const Part parts[] = {
-        {sources.position, ArrayKind::Position, 4, kPositionAttribute},
-        {sources.normal, ArrayKind::Normal, 3, kNormalAttribute},
-        {sources.color, ArrayKind::Color, 4, kColorAttribute},
-        {sources.texCoord[0], ArrayKind::TexCoord, 4, kTexCoordAttribute0},
-        {sources.texCoord[1], ArrayKind::TexCoord, 4, kTexCoordAttribute0 + 1},
-    };
+    // Each streamed array keeps its own component count; WebGL fills in the rest of a
+    // vec4 with 0, 0, 1 as ES 1.0 does.
     size_t floatsPerVertex = 0;
-    for (const Part& part : parts) {
-        if (part.array != nullptr) floatsPerVertex += static_cast<size_t>(part.width);
+    for (const ClientArray* array : sources.arrays) {
+        if (array != nullptr) floatsPerVertex += static_cast<size_t>(array->size);
     }
     staging.resize(floatsPerVertex * count);
     size_t offset = 0;
-    for (const Part& part : parts) {
-        if (part.array == nullptr) continue;
-        Convert(*part.array, part.kind, first, count, part.width, 1.0f, staging.data() + offset, floatsPerVertex);
-        offset += static_cast<size_t>(part.width);
+    for (unsigned location = 0; location < kAttributeCount; ++location) {
+        const ClientArray* array = sources.arrays[location];
+        if (array == nullptr) continue;
+        ConverterOf(array->type, sources.kinds[location])(*array, first, count, staging.data() + offset, floatsPerVertex);
+        offset += static_cast<size_t>(array->size);
     }
 
-    const size_t bytes = staging.size() * sizeof(float);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    if (bytes > vertexCapacity) {
-        vertexCapacity = bytes < 65536 ? 65536 : bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity), nullptr, GL_STREAM_DRAW);
+    if (!known) {
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     }
-    if (bytes > 0) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), staging.data());
-    }
-    offset = 0;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging.size() * sizeof(float)), staging.data(),
+                 GL_STREAM_DRAW);
     const GLsizei stride = static_cast<GLsizei>(floatsPerVertex * sizeof(float));
-    for (const Part& part : parts) {
-        if (part.array == nullptr) continue;
-        glEnableVertexAttribArray(part.location);
-        glVertexAttribPointer(part.location, part.width, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offset * sizeof(float)));
-        offset += static_cast<size_t>(part.width);
+    offset = 0;
+    for (unsigned location = 0; location < kAttributeCount; ++location) {
+        const ClientArray* array = sources.arrays[location];
+        // An array left enabled would point past this draw's vertices.
+        if (array == nullptr) {
+            SetArrayEnabled(location, false);
+            continue;
+        }
+        const int width = array->size;
+        const size_t byteOffset = offset * sizeof(float);
+        SetArrayEnabled(location, true);
+        if (!known || pointerWidth[location] != width || pointerOffset[location] != byteOffset ||
+            pointerStride[location] != stride) {
+            glVertexAttribPointer(location, width, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(byteOffset));
+            pointerWidth[location] = width;
+            pointerOffset[location] = byteOffset;
+            pointerStride[location] = stride;
+        }
+        offset += static_cast<size_t>(width);
     }
+    known = true;
     return true;
 }
 
 void VertexStream::StreamIndices(const uint16_t* rebased, size_t count)
 {
-    const size_t bytes = count * sizeof(uint16_t);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    if (bytes > indexCapacity) {
-        indexCapacity = bytes < 16384 ? 16384 : bytes * 2;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity), nullptr, GL_STREAM_DRAW);
-    }
-    if (bytes > 0) {
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), rebased);
-    }
+    // The element buffer was bound with the vertex buffer, in the default vertex array.
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(uint16_t)), rebased, GL_STREAM_DRAW);
 }
 
 }  // namespace es1

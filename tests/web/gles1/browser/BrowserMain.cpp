@@ -6,6 +6,7 @@
 
 #include "Es1OnWebGl.h"
 
+#include <GLES3/gl3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -121,6 +122,19 @@ struct SteadyScene {
         gl.glFlush();
     }
 };
+
+// WebGL's own error flags, every one that is set (and so cleared), as "webgl" lines say them.
+std::string WebGlErrors()
+{
+    std::string errors;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%s0x%04x", errors.empty() ? "" : ",", error);
+        errors += text;
+        if (errors.size() > 64) break;
+    }
+    return errors.empty() ? "none" : errors;
+}
 
 std::string ClearAndRead(const TileGl& gl, double red, unsigned char* pixel, GLint x = 0, GLint y = 0)
 {
@@ -328,6 +342,7 @@ int main()
     } else {
         const TileGl gl = LibraryTable();
         std::vector<unsigned char> pixels(static_cast<size_t>(kTileSize) * kTileSize * 4);
+        WebGlErrors();
         for (size_t index = 0; index < kFeatureSceneCount; ++index) {
             Es1Context* context = es1CreateContext();
             es1MakeCurrent(context);
@@ -336,6 +351,7 @@ int main()
             es1_glReadPixels(0, 0, kTileSize, kTileSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
             es1DestroyContext(context);
             output += std::string("tile ") + kFeatureScenes[index].name + " " + Hex(pixels) + "\n";
+            output += std::string("webgl tile:") + kFeatureScenes[index].name + " " + WebGlErrors() + "\n";
         }
         for (size_t index = 0; index < kRuleCaseCount; ++index) {
             Es1Context* context = es1CreateContext();
@@ -343,6 +359,7 @@ int main()
             const std::string problem = kRuleCases[index].run(gl);
             es1DestroyContext(context);
             output += std::string("rule ") + kRuleCases[index].name + " " + (problem.empty() ? "ok" : problem) + "\n";
+            output += std::string("webgl rule:") + kRuleCases[index].name + " " + WebGlErrors() + "\n";
         }
         for (const ApiCase& api : kApiCases) {
             const std::string problem = api.run(gl);

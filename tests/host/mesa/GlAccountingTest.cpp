@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "GlAccounting.h"
+#include "ThreadMark.h"
 
 namespace {
 
@@ -38,17 +39,17 @@ TEST(GlAccounting, EachSampleCountsWhereTheThreadWas)
     GlAccounting accounting;
     accounting.StartSampling(std::chrono::microseconds(100));
 
-    Counted handset = SampledUnder<GlAccounting::InsideHandset>();
+    Counted handset = SampledUnder<ThreadMark::InsideHost>();
     ASSERT_GT(handset.samples, 10u);
     EXPECT_EQ(handset.inHandset, handset.samples);
     EXPECT_EQ(handset.insideGl, 0u);
 
-    Counted gl = SampledUnder<GlAccounting::InsideGl>();
+    Counted gl = SampledUnder<ThreadMark::InsideGl>();
     ASSERT_GT(gl.samples, 10u);
     EXPECT_EQ(gl.insideGl, gl.samples);
     EXPECT_EQ(gl.inHandset, 0u);
 
-    for (Counted neither : {SampledUnder<GlAccounting::InsideApplet>(), SampledUnder<GlAccounting::Waiting>()}) {
+    for (Counted neither : {SampledUnder<ThreadMark::InsideApplet>(), SampledUnder<ThreadMark::Waiting>()}) {
         ASSERT_GT(neither.samples, 10u);
         EXPECT_EQ(neither.insideGl, 0u);
         EXPECT_EQ(neither.inHandset, 0u);
@@ -62,11 +63,11 @@ TEST(GlAccounting, AMarkGivesBackWhereTheThreadWasBefore)
     accounting.StartSampling(std::chrono::microseconds(100));
     Counted restored;
     {
-        GlAccounting::InsideApplet applet;
+        ThreadMark::InsideApplet applet;
         {
             // The applet calls a platform service, which calls into Mesa.
-            GlAccounting::InsideHandset service;
-            { GlAccounting::InsideGl mesa; }
+            ThreadMark::InsideHost service;
+            { ThreadMark::InsideGl mesa; }
         }
         restored = SampledHere();
     }

@@ -5,7 +5,6 @@
 #include "GlFunctions.h"
 #include "InterfaceObject.h"
 
-std::atomic<GlAccounting::Where> GlAccounting::where{GlAccounting::Where::Handset};
 uint64_t GlAccounting::glCalls = 0;
 std::atomic<uint64_t> GlAccounting::pending{0};
 
@@ -15,7 +14,7 @@ namespace counted_entries {
     ret GL_APIENTRY name params                       \
     {                                                 \
         GlAccounting::CountCall();                    \
-        GlAccounting::InsideGl mark;                  \
+        ThreadMark::InsideGl mark;                    \
         return ::name args;                           \
     }
 DEMO3D_GL_FUNCTIONS(DEMO3D_COUNTED_ENTRY)
@@ -55,9 +54,9 @@ void GlAccounting::StartSampling(std::chrono::microseconds interval)
             if ((pending.load(std::memory_order_relaxed) & kCountMask) == kCountMask) {
                 continue;  // nobody has taken the samples for minutes (a long wait in a window)
             }
-            Where now = where.load(std::memory_order_relaxed);
-            uint64_t sample = 1 | (static_cast<uint64_t>(now == Where::Gl) << kCountBits) |
-                              (static_cast<uint64_t>(now == Where::Handset) << (2 * kCountBits));
+            ThreadMark::Where now = ThreadMark::Now();
+            uint64_t sample = 1 | (static_cast<uint64_t>(now == ThreadMark::Where::Gl) << kCountBits) |
+                              (static_cast<uint64_t>(now == ThreadMark::Where::Host) << (2 * kCountBits));
             pending.fetch_add(sample, std::memory_order_relaxed);
         }
     });

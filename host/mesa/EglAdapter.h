@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "InterfaceObject.h"
@@ -51,12 +52,15 @@ public:
                                    const EGLint* attributes);
     EGLBoolean DestroySurface(EGLDisplay display, EGLSurface surface);
     EGLContext CreateContext(EGLDisplay display, EGLConfig config, EGLContext share, const EGLint* attributes);
+    EGLBoolean DestroyContext(EGLDisplay display, EGLContext context);
     EGLBoolean MakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context);
     EGLBoolean SwapBuffers(EGLDisplay display, EGLSurface surface);
     EGLBoolean CopyBuffers(EGLDisplay display, EGLSurface surface, EGLNativePixmapType target);
 
     // Window and pixmap surfaces not yet destroyed or terminated.
     size_t TiedSurfaces() const { return surfaces.size(); }
+    // Contexts of the adapter's display not yet destroyed or terminated.
+    size_t LiveContexts() const { return contexts.size(); }
     // Once the applet is gone: nothing of Mesa's stays current, initialised or bound.
     void Shutdown();
 
@@ -88,6 +92,7 @@ private:
     EGLint pendingError = EGL_SUCCESS;  // an error of the adapter's own, for the next eglGetError
     EGLDisplay mesaDisplay = EGL_NO_DISPLAY;
     std::map<EGLSurface, TiedSurface> surfaces;
+    std::set<EGLContext> contexts;
     std::vector<uint8_t> readBuffer;
 };
 

@@ -9,7 +9,7 @@
 
 #include "Display.h"
 #include "FailureInjection.h"
-#include "GlAccounting.h"
+#include "ThreadMark.h"
 #include "LeakChecked.h"
 
 EglAdapter* EglAdapter::active = nullptr;
@@ -59,75 +59,81 @@ using namespace mesa_entries;
 
 EGLint EGLAPIENTRY eglGetError()
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().GetError();
 }
 
 EGLDisplay EGLAPIENTRY eglGetDisplay(EGLNativeDisplayType nativeDisplay)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().GetDisplay(nativeDisplay);
 }
 
 EGLBoolean EGLAPIENTRY eglInitialize(EGLDisplay display, EGLint* major, EGLint* minor)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().Initialize(display, major, minor);
 }
 
 EGLBoolean EGLAPIENTRY eglTerminate(EGLDisplay display)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().Terminate(display);
 }
 
 EGLBoolean EGLAPIENTRY eglGetConfigs(EGLDisplay display, EGLConfig* configs, EGLint size, EGLint* count)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().GetConfigs(display, configs, size, count);
 }
 
 EGLSurface EGLAPIENTRY eglCreateWindowSurface(EGLDisplay display, EGLConfig config, EGLNativeWindowType window,
                                               const EGLint* attributes)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().CreateWindowSurface(display, config, window, attributes);
 }
 
 EGLSurface EGLAPIENTRY eglCreatePixmapSurface(EGLDisplay display, EGLConfig config, EGLNativePixmapType pixmap,
                                               const EGLint* attributes)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().CreatePixmapSurface(display, config, pixmap, attributes);
 }
 
 EGLBoolean EGLAPIENTRY eglDestroySurface(EGLDisplay display, EGLSurface surface)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().DestroySurface(display, surface);
 }
 
 EGLContext EGLAPIENTRY eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext share, const EGLint* attributes)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().CreateContext(display, config, share, attributes);
+}
+
+EGLBoolean EGLAPIENTRY eglDestroyContext(EGLDisplay display, EGLContext context)
+{
+    ThreadMark::InsideHost handset;
+    return EglAdapter::Active().DestroyContext(display, context);
 }
 
 EGLBoolean EGLAPIENTRY eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().MakeCurrent(display, draw, read, context);
 }
 
 EGLBoolean EGLAPIENTRY eglSwapBuffers(EGLDisplay display, EGLSurface surface)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().SwapBuffers(display, surface);
 }
 
 EGLBoolean EGLAPIENTRY eglCopyBuffers(EGLDisplay display, EGLSurface surface, EGLNativePixmapType target)
 {
-    GlAccounting::InsideHandset handset;
+    ThreadMark::InsideHost handset;
     return EglAdapter::Active().CopyBuffers(display, surface, target);
 }
 
@@ -215,9 +221,11 @@ EGLBoolean EglAdapter::Terminate(EGLDisplay display)
     if (!::eglTerminate(display)) {
         return EGL_FALSE;
     }
-    // Terminating invalidates every surface of the display; the bitmaps are free again.
+    // Terminating invalidates every surface and context of the display; the bitmaps are
+    // free again.
     if (display == mesaDisplay) {
         DropSurfaces();
+        contexts.clear();
     }
     return EGL_TRUE;
 }
@@ -376,8 +384,22 @@ EGLContext EglAdapter::CreateContext(EGLDisplay display, EGLConfig config, EGLCo
     EGLContext context = ::eglCreateContext(display, config, share, attributes);
     if (context == EGL_NO_CONTEXT) {
         NoteMesaFailure("Mesa could not create an OpenGL ES context");
+    } else if (display == mesaDisplay) {
+        contexts.insert(context);
     }
     return context;
+}
+
+EGLBoolean EglAdapter::DestroyContext(EGLDisplay display, EGLContext context)
+{
+    pendingError = EGL_SUCCESS;
+    if (!::eglDestroyContext(display, context)) {
+        return EGL_FALSE;
+    }
+    if (display == mesaDisplay) {
+        contexts.erase(context);
+    }
+    return EGL_TRUE;
 }
 
 EGLBoolean EglAdapter::MakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context)
@@ -413,7 +435,7 @@ bool EglAdapter::ReadBack(EGLDisplay display, EGLSurface surface, Bitmap& bitmap
     GLint type = GL_UNSIGNED_BYTE;
     size_t rowBytes = 0;
     {
-        GlAccounting::InsideGl mark;
+        ThreadMark::InsideGl mark;
         if (::eglGetCurrentSurface(EGL_READ) != surface) {
             return false;
         }
@@ -459,7 +481,7 @@ bool EglAdapter::ReadBack(EGLDisplay display, EGLSurface surface, Bitmap& bitmap
 
 bool EglAdapter::Submit(EGLSurface surface)
 {
-    GlAccounting::InsideGl mark;
+    ThreadMark::InsideGl mark;
     if (::eglGetCurrentSurface(EGL_READ) != surface) {
         return false;
     }
@@ -474,7 +496,7 @@ EGLBoolean EglAdapter::SwapBuffers(EGLDisplay display, EGLSurface surface)
     pendingError = EGL_SUCCESS;
     auto found = surfaces.find(surface);
     {
-        GlAccounting::InsideGl mark;
+        ThreadMark::InsideGl mark;
         if (!::eglSwapBuffers(display, surface)) {
             return EGL_FALSE;
         }
@@ -526,6 +548,7 @@ void EglAdapter::Shutdown()
         mesaDisplay = EGL_NO_DISPLAY;
     }
     DropSurfaces();
+    contexts.clear();
     ::eglReleaseThread();
 }
 

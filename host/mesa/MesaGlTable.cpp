@@ -1,8 +1,10 @@
-#include "GlInterface.h"
+#include "MesaGlTable.h"
+
+#include "InterfaceObject.h"
 
 #define DEMO3D_MESA_ENTRY(ret, name, params, args) &::name,
 
-const PlatformGlTable GlInterface::table = {
+const PlatformGlTable MesaGlTable::table = {
     FacetAddRef<PlatformGl>,
     FacetRelease<PlatformGl>,
     FacetQueryNothing<PlatformGl>,
