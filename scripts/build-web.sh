@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v emcmake >/dev/null 2>&1; then
-    scripts/setup.sh
+    scripts/setup.sh web
 fi
 # Debian's emscripten runs its JavaScript tools with the system's Node.js; its modules
 # (acorn) are in Debian's Node.js folder.

@@ -1,24 +1,51 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing demo3d need, when any
-# is missing: one line per step on the terminal, the package manager's own output in a
-# log file, whose tail is shown only when a step fails. Packages already installed are
-# left as they are; when a new package needs a newer version of an installed one, the
-# step says which. As root it uses apt-get directly, otherwise sudo when available.
+# Installs the Debian packages that demo3d needs, when any is missing, in groups:
+#   play  what building and playing the handset needs (scripts/run.sh), ffmpeg for --record
+#   web   the web page's compiler and the Python that serves it (scripts/run.sh --web)
+#   test  the rest of what scripts/test.sh needs: clang, the test libraries, Xvfb and the
+#         screen tools, the skins' generator, Chromium, the cross compilers, qemu, valgrind
+# `scripts/setup.sh play web` installs those groups; without a group, all of them.
+# One line per step on the terminal, the package manager's own output in a log file,
+# whose tail is shown only when a step fails. Packages already installed are left as they
+# are; when a new package needs a newer version of an installed one, the step says which.
+# As root it uses apt-get directly, otherwise sudo when available.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# step name | packages
+# group | step name | packages
 steps=(
-    "compilers and build tools|build-essential cmake clang lld binutils python3"
-    "test and benchmark libraries|googletest libgtest-dev libgmock-dev libbenchmark-dev libfixmath-dev"
-    "Mesa's EGL and OpenGL ES 1|libegl-dev libgles-dev libegl1 libgles1 libegl-mesa0 libgl1-mesa-dri"
-    "the handset's libraries|libpng-dev libcli11-dev libsdl2-dev nlohmann-json3-dev"
-    "window, recording and screen-grab tools|xvfb xdotool ffmpeg imagemagick"
-    "the skins' generator|python3-cairo"
-    "the window's text, and the window manager its tests run under|libsdl2-ttf-dev fonts-dejavu-core openbox x11-utils"
-    "the web page's compiler and the browser the web tests run in|emscripten node-acorn chromium"
-    "32-bit ARM and i686 cross compilers, qemu-user, callgrind|g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-i686-linux-gnu qemu-user valgrind"
+    "play|compilers and build tools|build-essential cmake"
+    "play|Mesa's EGL and OpenGL ES 1|libegl-dev libgles-dev libegl1 libgles1 libegl-mesa0 libgl1-mesa-dri"
+    "play|the handset's libraries|libpng-dev libcli11-dev libsdl2-dev libx11-dev nlohmann-json3-dev"
+    "play|the window's text|libsdl2-ttf-dev fonts-dejavu-core"
+    "play|the recorder of --record|ffmpeg"
+    "web|the web page's compiler and its server|emscripten node-acorn python3"
+    "test|the test compilers|clang lld binutils python3"
+    "test|test and benchmark libraries|googletest libgtest-dev libgmock-dev libbenchmark-dev libfixmath-dev"
+    "test|window and screen-grab tools, and the window manager the window tests run under|xvfb xdotool imagemagick openbox x11-utils"
+    "test|the skins' generator|python3-cairo"
+    "test|the browser the web tests run in|chromium"
+    "test|32-bit ARM and i686 cross compilers, qemu-user, callgrind|g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-i686-linux-gnu qemu-user valgrind"
 )
+
+groups=("$@")
+[ ${#groups[@]} -eq 0 ] && groups=(play web test)
+for group in "${groups[@]}"; do
+    case $group in
+    play | web | test) ;;
+    *)
+        echo "setup: no group $group (the groups are play, web and test)" >&2
+        exit 2
+        ;;
+    esac
+done
+wanted() {
+    local group
+    for group in "${groups[@]}"; do
+        [ "$group" = "$1" ] && return 0
+    done
+    return 1
+}
 
 log=${DEMO3D_SETUP_LOG:-build/setup.log}
 mkdir -p "$(dirname "$log")"
@@ -50,6 +77,8 @@ logged() {
 
 updated=0
 for step in "${steps[@]}"; do
+    wanted "${step%%|*}" || continue
+    step=${step#*|}
     name=${step%%|*}
     missing=()
     for package in ${step#*|}; do

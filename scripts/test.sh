@@ -8,12 +8,20 @@
 # the handset, in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# One run at a time in a checkout: two would build into the same folders under each other.
+lock=.test.sh.lock
+exec 9>>"$lock"
+if ! flock -n 9; then
+    echo "test.sh: another scripts/test.sh is running in this checkout (process $(cat "$lock" 2>/dev/null || echo unknown)); wait for it or stop it" >&2
+    exit 1
+fi
+echo $$ >"$lock"
 scripts/setup.sh
 
 jobs=$(nproc)
 
 echo "== g++ build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO3D_WERROR=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO3D_WERROR=ON -DDEMO3D_BUILD_TESTS=ON -DDEMO3D_BUILD_BENCH=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Makes the handset's skins: for each, skins/NAME/skin.png (the drawn handset) and
-skins/NAME/skin.json (its screen and key regions), beside this script.
+"""Makes the handset's skins: for each, skins/NAME/skin.png (the drawn handset, with an
+alpha channel: transparent outside the body), skin@2x.png and skin@3x.png (the same drawing
+rendered at two and three times the size, for the window's larger scales), and
+skins/NAME/skin.json (its screen and key regions, in skin.png's pixels), beside this script.
 
 The drawing is a plain candybar phone in flat vector style: a graphite body, the screen's
-bezel, an earpiece, two soft keys, a five-way pad and the twelve keys of the keypad with
-their labels. Every measure follows from the screen's width, so each skin is the same
-phone at another size. The labels are drawn with strokes defined here (no font is read),
-and the key regions in the description are the very shapes drawn, so the two agree.
+bezel, an earpiece, two soft keys (drawn inactive: the platform gives them no codes), a
+five-way pad and the twelve keys of the keypad with their labels. Every measure follows from
+the screen's width, so each skin is the same phone at another size. The labels are drawn
+with strokes defined here (no font is read), and the key regions in the description are the
+very shapes drawn (a rectangle's rounded corners given as its radius), so the two agree.
 
     make_skins.py            write every skin
     make_skins.py --check    exit 1 unless the stored skins are what this script makes
@@ -25,14 +28,18 @@ import cairo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+# The renderings beside skin.png: each scale's file holds the drawing at that many times
+# its size, drawn as vectors, never enlarged pixels.
+RENDERINGS = [(1, "skin.png"), (2, "skin@2x.png"), (3, "skin@3x.png")]
+
 # (folder name, screen width, screen height); the first is the handset's default.
 SKINS = [
     ("candybar240", 240, 320),
     ("candybar176", 176, 208),
 ]
 
-BACKDROP = (0xEC, 0xEF, 0xF3)
-BODY = (0x29, 0x2D, 0x34)
+BODY_TOP = (0x33, 0x38, 0x41)
+BODY = (0x24, 0x27, 0x2D)
 BODY_EDGE = (0x4A, 0x50, 0x5A)
 BEZEL = (0x0B, 0x0C, 0x0E)
 SLOT = (0x0F, 0x10, 0x13)
@@ -40,8 +47,8 @@ KEY_TOP = (0xF1, 0xF3, 0xF6)
 KEY_BOTTOM = (0xD9, 0xDD, 0xE3)
 KEY_EDGE = (0xA9, 0xAF, 0xB8)
 LABEL = (0x1F, 0x23, 0x29)
-SOFT = (0x45, 0x4B, 0x56)
-SOFT_MARK = (0xE6, 0xE9, 0xEE)
+SOFT_EDGE = (0x3A, 0x3F, 0x48)
+SOFT_MARK = (0x5C, 0x62, 0x6C)
 PAD_RING = (0xC9, 0xCE, 0xD6)
 PAD_MARK = (0x4A, 0x50, 0x5A)
 ACCENT = (0x4F, 0xC3, 0xF7)
@@ -173,8 +180,9 @@ def trace(cr, points):
     cr.close_path()
 
 
-def make_skin(name, screen_w, screen_h):
-    """The skin's picture (an RGB24 cairo surface) and its description (a dict)."""
+def make_skin(name, screen_w, screen_h, scale=1):
+    """The skin's picture at this scale (an ARGB32 cairo surface, transparent outside the
+    body) and its description (a dict, in the pixels of scale 1)."""
     s = screen_w
     # Compact enough that the default skin with a window's title bar fits a 720-pixel-high
     # display at scale 1.
@@ -190,16 +198,16 @@ def make_skin(name, screen_w, screen_h):
     width = screen_w + 2 * margin
     height = top + screen_h + gap + nav + gap + 4 * pitch + bottom
 
-    surface = cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width * scale, height * scale)
     cr = cairo.Context(surface)
-    cr.set_source_rgb(*rgb(BACKDROP))
-    cr.paint()
+    cr.scale(scale, scale)
 
     # The body, with a thin lighter edge.
     radius = s * 0.14
     rounded_rect(cr, 1, 1, width - 2, height - 2, radius)
-    # Flat: the device bitmap's 16-bit colour would band a gradient this subtle.
-    cr.set_source_rgb(*rgb(BODY))
+    # A subtle sheen from top to bottom: the picture is composed at 8 bits a channel, so
+    # it does not band.
+    cr.set_source(vertical_gradient(0, height, BODY_TOP, BODY))
     cr.fill_preserve()
     cr.set_line_width(2)
     cr.set_source_rgb(*rgb(BODY_EDGE))
@@ -229,14 +237,15 @@ def make_skin(name, screen_w, screen_h):
     soft_h = s * 0.09
     for side in (0, 1):
         x = margin if side == 0 else width - margin - soft_w
-        rounded_rect(cr, x, nav_top + s * 0.02, soft_w, soft_h, soft_h / 2)
-        cr.set_source_rgb(*rgb(SOFT))
-        cr.fill()
+        rounded_rect(cr, x + 0.5, nav_top + s * 0.02 + 0.5, soft_w - 1, soft_h - 1, soft_h / 2)
+        cr.set_line_width(1)
+        cr.set_source_rgb(*rgb(SOFT_EDGE))
+        cr.stroke()
         cr.set_line_width(max(1.5, s * 0.012))
         cr.set_line_cap(cairo.LINE_CAP_ROUND)
         cr.set_source_rgb(*rgb(SOFT_MARK))
-        cr.move_to(x + soft_w * 0.32, nav_top + s * 0.02 + soft_h / 2)
-        cr.line_to(x + soft_w * 0.68, nav_top + s * 0.02 + soft_h / 2)
+        cr.move_to(x + soft_w * 0.36, nav_top + s * 0.02 + soft_h / 2)
+        cr.line_to(x + soft_w * 0.64, nav_top + s * 0.02 + soft_h / 2)
         cr.stroke()
 
     # The five-way pad: a ring of four directions around select.
@@ -266,7 +275,7 @@ def make_skin(name, screen_w, screen_h):
         cr.set_source_rgb(*rgb(PAD_MARK))
         cr.fill()
         keys.append({"key": key, "polygon": polygon_points(cx, cy, inner + 1, outer - 1, angle - math.pi / 4,
-                                                           angle + math.pi / 4, 6)})
+                                                           angle + math.pi / 4, 10)})
     select_r = inner - s * 0.015
     cr.arc(cx, cy, select_r, 0, 2 * math.pi)
     cr.set_source(vertical_gradient(cy - select_r, cy + select_r, KEY_TOP, KEY_BOTTOM))
@@ -275,8 +284,8 @@ def make_skin(name, screen_w, screen_h):
     cr.set_source_rgb(*rgb(ACCENT))
     cr.stroke()
     keys.append({"key": "select", "polygon": [
-        [int(round(cx + (select_r - 1) * math.cos(2 * math.pi * i / 16))),
-         int(round(cy + (select_r - 1) * math.sin(2 * math.pi * i / 16)))] for i in range(16)]})
+        [int(round(cx + (select_r - 1) * math.cos(2 * math.pi * i / 24))),
+         int(round(cy + (select_r - 1) * math.sin(2 * math.pi * i / 24)))] for i in range(24)]})
 
     # The keypad.
     pad_top = nav_top + nav + gap
@@ -285,14 +294,15 @@ def make_skin(name, screen_w, screen_h):
         for column, key in enumerate(names):
             x = int(round(margin + column * column_w + (column_w - key_w) / 2))
             y = pad_top + row * pitch
-            rounded_rect(cr, x + 0.5, y + 0.5, key_w - 1, key_h - 1, key_h * 0.3)
+            radius = round(key_h * 0.3)
+            rounded_rect(cr, x + 0.5, y + 0.5, key_w - 1, key_h - 1, radius)
             cr.set_source(vertical_gradient(y, y + key_h, KEY_TOP, KEY_BOTTOM))
             cr.fill_preserve()
             cr.set_line_width(1)
             cr.set_source_rgb(*rgb(KEY_EDGE))
             cr.stroke()
             draw_label(cr, key, x + key_w / 2, y + key_h / 2, key_h * 0.48)
-            keys.append({"key": key, "rect": [x, y, key_w, key_h]})
+            keys.append({"key": key, "rect": [x, y, key_w, key_h], "radius": radius})
 
     surface.flush()
     description = {
@@ -322,11 +332,7 @@ def pixels(surface):
     stride = surface.get_stride()
     data = bytes(surface.get_data())
     width = surface.get_width()
-    # RGB24 leaves the fourth byte of each pixel undefined: compare the colour only.
-    rows = []
-    for y in range(surface.get_height()):
-        row = data[y * stride:y * stride + 4 * width]
-        rows.append(bytes(b for i, b in enumerate(row) if i % 4 != 3))
+    rows = [data[y * stride:y * stride + 4 * width] for y in range(surface.get_height())]
     return surface.get_width(), surface.get_height(), b"".join(rows)
 
 
@@ -336,28 +342,34 @@ def main():
     args = parser.parse_args()
     stale = []
     for name, screen_w, screen_h in SKINS:
-        surface, description = make_skin(name, screen_w, screen_h)
         folder = os.path.join(HERE, name)
-        image_path = os.path.join(folder, "skin.png")
         json_path = os.path.join(folder, "skin.json")
-        text = description_text(description)
-        if args.check:
+        if not args.check:
+            os.makedirs(folder, exist_ok=True)
+        for scale, file_name in RENDERINGS:
+            surface, description = make_skin(name, screen_w, screen_h, scale)
+            image_path = os.path.join(folder, file_name)
+            if not args.check:
+                surface.write_to_png(image_path)
+                continue
             try:
                 stored = cairo.ImageSurface.create_from_png(image_path)
-                with open(json_path, encoding="utf-8") as f:
-                    stored_text = f.read()
             except (OSError, cairo.Error, MemoryError) as error:
-                stale.append("%s: cannot read: %s" % (name, error))
+                stale.append("%s: cannot read: %s" % (image_path, error))
                 continue
             if pixels(stored) != pixels(surface):
                 stale.append(image_path)
-            if stored_text != text:
-                stale.append(json_path)
+        text = description_text(description)
+        if not args.check:
+            with open(json_path, "w", encoding="utf-8") as f:
+                f.write(text)
             continue
-        os.makedirs(folder, exist_ok=True)
-        surface.write_to_png(image_path)
-        with open(json_path, "w", encoding="utf-8") as f:
-            f.write(text)
+        try:
+            with open(json_path, encoding="utf-8") as f:
+                if f.read() != text:
+                    stale.append(json_path)
+        except OSError as error:
+            stale.append("%s: cannot read: %s" % (json_path, error))
     if stale:
         for what in stale:
             print("differs from what make_skins.py makes: %s" % what, file=sys.stderr)

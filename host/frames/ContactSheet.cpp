@@ -46,9 +46,12 @@ void ContactSheet::Take(int tile, const Bitmap& bitmap, uint64_t frame)
 {
     tiles[tile].taken = true;
     tiles[tile].frame = frame;
-    tiles[tile].pixels = bitmap.Pixels();
     width = bitmap.Width();
     height = bitmap.Height();
+    tiles[tile].rgb.resize(static_cast<size_t>(width) * height * 3);
+    for (uint32_t row = 0; row < height; ++row) {
+        bitmap.RowAsRgb8(row, tiles[tile].rgb.data() + static_cast<size_t>(row) * width * 3);
+    }
 }
 
 bool ContactSheet::WantsPixels(uint64_t frame) const
@@ -111,17 +114,18 @@ void ContactSheet::Finish()
     }
     uint32_t sheetWidth = SheetWidth(width);
     uint32_t sheetHeight = SheetHeight(height);
-    std::vector<uint16_t> sheet(static_cast<size_t>(sheetWidth) * sheetHeight, 0);
+    std::vector<uint8_t> sheet(static_cast<size_t>(sheetWidth) * sheetHeight * 3, 0);
     for (int tile = 0; tile < kTiles; ++tile) {
         uint32_t left = (static_cast<uint32_t>(tile) % kColumns) * (width + kGap);
         uint32_t top = (static_cast<uint32_t>(tile) / kColumns) * (height + kGap);
         for (uint32_t row = 0; row < height; ++row) {
-            const uint16_t* source = tiles[tile].pixels.data() + static_cast<size_t>(row) * width;
-            std::copy(source, source + width, sheet.begin() + static_cast<ptrdiff_t>((top + row) * sheetWidth + left));
+            const uint8_t* source = tiles[tile].rgb.data() + static_cast<size_t>(row) * width * 3;
+            std::copy(source, source + static_cast<size_t>(width) * 3,
+                      sheet.begin() + static_cast<ptrdiff_t>(((top + row) * sheetWidth + left) * 3));
         }
     }
     std::string error;
-    if (!PngSnapshots::WriteRgb565(sheet.data(), sheetWidth, sheetHeight, path, &error)) {
+    if (!PngSnapshots::WriteRgb8(sheet.data(), sheetWidth, sheetHeight, path, &error)) {
         std::fprintf(stderr, "handset: cannot write the contact sheet %s: %s\n", path.c_str(), error.c_str());
         failed = true;
         return;

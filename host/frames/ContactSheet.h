@@ -50,7 +50,7 @@ private:
     struct Tile {
         bool taken = false;
         uint64_t frame = 0;
-        std::vector<uint16_t> pixels;
+        std::vector<uint8_t> rgb;  // 8-bit RGB, as the snapshots are written
     };
 
     void Take(int tile, const Bitmap& bitmap, uint64_t frame);

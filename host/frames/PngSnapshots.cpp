@@ -57,6 +57,12 @@ bool PngSnapshots::WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t 
 {
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     Bitmap::Rgb565ToRgb8(pixels, rgb.data(), static_cast<size_t>(width) * height);
+    return WriteRgb8(rgb.data(), width, height, path, error, compression);
+}
+
+bool PngSnapshots::WriteRgb8(const uint8_t* rgb, uint32_t width, uint32_t height, const std::string& path,
+                             std::string* error, Compression compression)
+{
     return WholeFile::Write(
         path,
         [&](std::FILE* stream, std::string* why) {
@@ -67,7 +73,7 @@ bool PngSnapshots::WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t 
             image.format = PNG_FORMAT_RGB;
             image.flags = compression == Compression::Fast ? PNG_IMAGE_FLAG_FAST : 0;
             errno = 0;
-            if (!png_image_write_to_stdio(&image, stream, 0, rgb.data(), 0, nullptr)) {
+            if (!png_image_write_to_stdio(&image, stream, 0, rgb, 0, nullptr)) {
                 *why = PngProblem(image, errno);
                 png_image_free(&image);
                 return false;
@@ -79,6 +85,9 @@ bool PngSnapshots::WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t 
 
 bool PngSnapshots::Write(const Bitmap& bitmap, const std::string& path, std::string* error, Compression compression)
 {
+    if (bitmap.PixelFormat() == Bitmap::Format::Rgb8) {
+        return WriteRgb8(bitmap.Rgb8().data(), bitmap.Width(), bitmap.Height(), path, error, compression);
+    }
     return WriteRgb565(bitmap.Pixels().data(), bitmap.Width(), bitmap.Height(), path, error, compression);
 }
 
@@ -100,7 +109,7 @@ void PngSnapshots::Present(const Bitmap& bitmap, uint64_t frame)
         spare.pop_back();
     }
     pixels.assign(bitmap.Pixels().begin(), bitmap.Pixels().end());
-    queue.push_back(Shot{frame, bitmap.Width(), bitmap.Height(), std::move(pixels)});
+    queue.push_back(Shot{frame, bitmap.Width(), bitmap.Height(), std::move(pixels), bitmap.Rgb8()});
     if (!writer.joinable()) {
         writer = std::thread([this] { WriteQueued(); });
     }
@@ -132,7 +141,9 @@ void PngSnapshots::WriteShot(const Shot& shot)
     }
     std::string path = (std::filesystem::path(folder) / FileName(shot.frame)).string();
     std::string error;
-    if (!WriteRgb565(shot.pixels.data(), shot.width, shot.height, path, &error, compression)) {
+    bool wrote = shot.rgb8.empty() ? WriteRgb565(shot.pixels.data(), shot.width, shot.height, path, &error, compression)
+                                      : WriteRgb8(shot.rgb8.data(), shot.width, shot.height, path, &error, compression);
+    if (!wrote) {
         // One message is enough; the run goes on and ends in failure.
         std::fprintf(stderr, "handset: cannot write snapshot %s: %s\n", path.c_str(), error.c_str());
         failed = true;

@@ -45,7 +45,9 @@ public:
     // with the reason in error.
     static bool Write(const Bitmap& bitmap, const std::string& path, std::string* error,
                       Compression compression = Compression::Small);
-    // The same for RGB565 pixels, rows top-down.
+    // The same for 8-bit RGB pixels (3 bytes each) and for RGB565 pixels, rows top-down.
+    static bool WriteRgb8(const uint8_t* rgb, uint32_t width, uint32_t height, const std::string& path,
+                          std::string* error, Compression compression = Compression::Small);
     static bool WriteRgb565(const uint16_t* pixels, uint32_t width, uint32_t height, const std::string& path,
                             std::string* error, Compression compression = Compression::Small);
 
@@ -55,6 +57,7 @@ private:
         uint32_t width;
         uint32_t height;
         std::vector<uint16_t> pixels;
+        std::vector<uint8_t> rgb8;  // an Rgb8 bitmap's pixels instead
     };
 
     void WriteQueued();

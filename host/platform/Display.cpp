@@ -14,13 +14,15 @@
 const PlatformBitmapTable Bitmap::table = {FacetAddRef<PlatformBitmap>, FacetRelease<PlatformBitmap>,
                                            &Bitmap::QueryInterface, &Bitmap::GetInfo};
 
-Bitmap::Bitmap(ObjectCensus& census_, FailureInjection& failures_, uint32_t width_, uint32_t height_)
+Bitmap::Bitmap(ObjectCensus& census_, FailureInjection& failures_, uint32_t width_, uint32_t height_, Format format_)
     : InterfaceObject(census_, "bitmap"),
       facet{{&table}, this},
       failures(failures_),
       width(width_),
       height(height_),
-      pixels(static_cast<size_t>(width_) * height_, 0)
+      format(format_),
+      pixels(format_ == Format::Rgb565 ? static_cast<size_t>(width_) * height_ : 0, 0),
+      rgb8(format_ == Format::Rgb8 ? static_cast<size_t>(width_) * height_ * 3 : 0, 0)
 {
     RegisterFacet(&facet.face);
 }
@@ -76,7 +78,8 @@ void Bitmap::StoreGlPixels(const uint8_t* rgba, uint32_t sourceWidth, uint32_t s
     if (rowBytes == 0) {
         rowBytes = static_cast<size_t>(sourceWidth) * 4;
     }
-    uint32_t columns = std::min(width, sourceWidth);
+    // GL renders into the device's bitmaps only.
+    uint32_t columns = format == Format::Rgb565 ? std::min(width, sourceWidth) : 0;
     uint32_t rows = std::min(height, sourceHeight);
     for (uint32_t row = 0; row < rows; ++row) {
         // GL's first row is the bottom one.
@@ -87,7 +90,7 @@ void Bitmap::StoreGlPixels(const uint8_t* rgba, uint32_t sourceWidth, uint32_t s
 
 void Bitmap::StoreGlRgb565(const uint8_t* rows, uint32_t sourceWidth, uint32_t sourceHeight, size_t rowBytes)
 {
-    uint32_t columns = std::min(width, sourceWidth);
+    uint32_t columns = format == Format::Rgb565 ? std::min(width, sourceWidth) : 0;
     uint32_t count = std::min(height, sourceHeight);
     for (uint32_t row = 0; row < count; ++row) {
         const uint8_t* source = rows + static_cast<size_t>(sourceHeight - 1 - row) * rowBytes;
@@ -97,6 +100,11 @@ void Bitmap::StoreGlRgb565(const uint8_t* rows, uint32_t sourceWidth, uint32_t s
 
 void Bitmap::RowAsRgb8(uint32_t row, uint8_t* out) const
 {
+    if (format == Format::Rgb8) {
+        const uint8_t* first = rgb8.data() + static_cast<size_t>(row) * width * 3;
+        std::copy(first, first + static_cast<size_t>(width) * 3, out);
+        return;
+    }
     Rgb565ToRgb8(pixels.data() + static_cast<size_t>(row) * width, out, width);
 }
 

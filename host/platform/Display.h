@@ -19,13 +19,23 @@ public:
     static constexpr int kGreenBits = 6;
     static constexpr int kBlueBits = 5;
 
-    Bitmap(ObjectCensus& census, FailureInjection& failures, uint32_t width, uint32_t height);
+    // The device's bitmaps are RGB565; the handset's own pictures (the handset drawn around
+    // the screen) are 8-bit RGB, so that their gradients do not band. An Rgb8 bitmap never
+    // reaches the applet.
+    enum class Format { Rgb565, Rgb8 };
+
+    Bitmap(ObjectCensus& census, FailureInjection& failures, uint32_t width, uint32_t height,
+           Format format = Format::Rgb565);
 
     PlatformBitmap* Face() { return &facet.face; }
     uint32_t Width() const { return width; }
     uint32_t Height() const { return height; }
-    // RGB565 pixels, rows top-down, width pixels per row.
+    Format PixelFormat() const { return format; }
+    // RGB565 pixels, rows top-down, width pixels per row (none in an Rgb8 bitmap).
     const std::vector<uint16_t>& Pixels() const { return pixels; }
+    // An Rgb8 bitmap's pixels, 3 bytes each, rows top-down (none in an RGB565 one).
+    const std::vector<uint8_t>& Rgb8() const { return rgb8; }
+    uint8_t* Rgb8ToDraw() { return rgb8.data(); }
     // For a bitmap of the handset's own that it draws into (the handset around the
     // screen): Width() x Height() pixels, rows top-down.
     uint16_t* PixelsToDraw() { return pixels.data(); }
@@ -36,7 +46,7 @@ public:
     void StoreGlPixels(const uint8_t* rgba, uint32_t sourceWidth, uint32_t sourceHeight, size_t rowBytes = 0);
     // The same for pixels GL has read as RGB565 already (GL_RGB, GL_UNSIGNED_SHORT_5_6_5).
     void StoreGlRgb565(const uint8_t* rows, uint32_t sourceWidth, uint32_t sourceHeight, size_t rowBytes);
-    // One row as 8-bit RGB, 3 × width bytes.
+    // One row as 8-bit RGB, 3 × width bytes, whichever the format.
     void RowAsRgb8(uint32_t row, uint8_t* out) const;
 
     static uint16_t ToRgb565(uint8_t red, uint8_t green, uint8_t blue);
@@ -54,7 +64,9 @@ private:
     FailureInjection& failures;
     uint32_t width;
     uint32_t height;
+    Format format;
     std::vector<uint16_t> pixels;
+    std::vector<uint8_t> rgb8;
     NativeWindow* window = nullptr;  // the live one, when there is one; not a reference
 };
 

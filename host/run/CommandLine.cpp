@@ -228,9 +228,9 @@ void DeclareOptions(CLI::App& app, Given* given, HandsetOptions* options)
     app.footer("\nEvery output is checked before the module is loaded: its folder must take new files, no output goes\n"
                "into the module's folder, and none may be a file the run reads (the module, the --keys @FILE\n"
                "script, a skin's files, the handset program and its libraries) or another output.\n"
-               "Each file is written under a temporary name beside it and renamed when complete. The first Ctrl-C\n"
-               "or SIGTERM ends the run after the current batch with what is queued written (exit 130 or 143),\n"
-               "a second ends it at once.\n\n" +
+               "Each file is written under a temporary name beside it and renamed when complete. The first Ctrl-C,\n"
+               "SIGTERM or SIGHUP ends the run after the current batch with what is queued written (exit 130, 143\n"
+               "or 129); a second, or one before the frame loop or 3 s stuck in a batch, ends it at once.\n\n" +
                Controls::HelpText() + (Window::Built() ? "" : "No window: this handset was built without SDL2.\n"));
 }
 

@@ -11,16 +11,15 @@
 #include <system_error>
 #include <thread>
 
-#include "ContactSheet.h"
+#include "AbruptEnd.h"
 #include "Display.h"
 #include "MesaGlTable.h"
 #include "GraphicsInfo.h"
 #include "Interruption.h"
 #include "ProgressLine.h"
+#include "RunSummary.h"
 #include "SharedObjectCheck.h"
-#include "SkinnedFrames.h"
 #include "ThreadMark.h"
-#include "VideoRecorder.h"
 
 namespace {
 
@@ -83,6 +82,7 @@ Handset::Handset(HandsetOptions options_)
       tuning(options.tuning, options.width, options.height, MesaTuning::UsableCores()),
       session(SessionSettings(options, FolderNote(options.modulePath)), *this),
       statistics(options.stats),
+      presenters(options, playlist, statistics),
       egl(session.Census(), session.Failures(), *this)
 {
     // The --stats sampler counts a sleep of the clock as nobody's time.
@@ -95,49 +95,6 @@ Handset::Handset(HandsetOptions options_)
         failures.Refuse(what);
     }
     failures.FailAllocation(options.failAllocation);
-    presenters.push_back(&statistics);
-    // The pictures: of the bare screen, or with --skin of the handset around it.
-    std::vector<Presenter*> pictures;
-    uint32_t pictureWidth = options.width;
-    uint32_t pictureHeight = options.height;
-    if (options.skinnedPictures) {
-        skinnedFrames = std::make_unique<SkinnedFrames>(options.skin, options.width, options.height);
-        pictureWidth = skinnedFrames->Width();
-        pictureHeight = skinnedFrames->Height();
-    }
-    if (!options.shotsFolder.empty()) {
-        snapshots = std::make_unique<PngSnapshots>(options.shotsFolder, options.shotEvery, options.shotCompression);
-        pictures.push_back(snapshots.get());
-    }
-    VideoRecorder::Format format;
-    if (RecordsFrames(options.record)) {
-        recordedFrames = std::make_unique<PngSnapshots>(options.record, 1, options.shotCompression);
-        pictures.push_back(recordedFrames.get());
-    } else if (VideoRecorder::FormatOf(options.record, &format)) {
-        recorder = std::make_unique<VideoRecorder>(options.record, format, pictureWidth, pictureHeight, options.frameMs);
-        pictures.push_back(recorder.get());
-    }
-    if (!options.contactSheet.empty()) {
-        contactSheet = std::make_unique<ContactSheet>(options.contactSheet, playlist, options.frameMs);
-        pictures.push_back(contactSheet.get());
-    }
-    for (Presenter* picture : pictures) {
-        if (skinnedFrames != nullptr) {
-            skinnedFrames->Add(picture);
-        } else {
-            presenters.push_back(picture);
-        }
-    }
-    if (skinnedFrames != nullptr && !skinnedFrames->Empty()) {
-        presenters.push_back(skinnedFrames.get());
-    }
-    if (!options.windowed && options.frames != UINT64_MAX && isatty(STDERR_FILENO)) {
-        progress = std::make_unique<ProgressLine>(stderr, options.frames);
-        presenters.push_back(progress.get());
-    }
-    if (!options.saveKeys.empty()) {
-        keyLog = std::make_unique<KeyLog>(options.saveKeys);
-    }
 }
 
 Handset::~Handset()
@@ -208,17 +165,18 @@ void Handset::StepDelivering(const KeyScript::Step& step, bool scripted)
         std::fprintf(stderr, "handset: frame %llu: %s\n", static_cast<unsigned long long>(presented),
                      KeyScript::Describe(step).c_str());
     }
-    if (keyLog != nullptr) {
-        keyLog->Note(KeyScript::Step{presented, step.action, step.code});
+    if (presenters.Log() != nullptr) {
+        presenters.Log()->Note(KeyScript::Step{presented, step.action, step.code});
     }
     const bool suspendOrResume = step.action == KeyScript::Action::Suspend || step.action == KeyScript::Action::Resume;
-    if (suspendOrResume && window != nullptr) {
-        window->ShowSuspended(step.action == KeyScript::Action::Suspend);
+    if (suspendOrResume && presenters.TheWindow() != nullptr) {
+        presenters.TheWindow()->ShowSuspended(step.action == KeyScript::Action::Suspend);
     }
 }
 
 bool Handset::TakeUserInput(bool wait)
 {
+    Window* window = presenters.TheWindow();
     UserEvent event{UserEvent::Kind::Stop};
     bool got = true;
     if (wait) {
@@ -251,11 +209,11 @@ bool Handset::TurnBegins()
     return session.Presented() < options.frames && !EndsForInterruption();
 }
 
-bool Handset::TakeInput() { return window == nullptr || TakeUserInput(false); }
+bool Handset::TakeInput() { return presenters.TheWindow() == nullptr || TakeUserInput(false); }
 
 bool Handset::AwaitPerson()
 {
-    if (window == nullptr) {
+    if (presenters.TheWindow() == nullptr) {
         if (!EndsForInterruption()) {
             session.ReportScriptSuspension();
         }
@@ -273,12 +231,27 @@ bool Handset::EndsForInterruption()
     if (!Interruption::Asked()) {
         return false;
     }
-    if (progress != nullptr) {
-        progress->Finish();
+    Interruption::Taken();
+    if (presenters.Progress() != nullptr) {
+        presenters.Progress()->Finish();
     }
     std::fprintf(stderr, "handset: %s: the run ends after frame %llu (a second one ends it at once)\n",
                  Interruption::SignalName().c_str(), static_cast<unsigned long long>(session.Presented()));
     return true;
+}
+
+void Handset::EndForLostDisplay()
+{
+    std::fprintf(stderr, "handset: the display went away (the connection to the X server was lost); the run ends "
+                         "after frame %llu\n",
+                 static_cast<unsigned long long>(session.Presented()));
+    // What the pictures and the key log hold so far is whole: finish them as a run's end
+    // would. The window is gone with its display, and so is any way to tear down SDL,
+    // the applet or Mesa in order; the process ends here.
+    presenters.FinishWithoutWindow(session.Presented());
+    std::fflush(stdout);
+    AbruptEnd::CleanUp();
+    _exit(1);
 }
 
 void Handset::ReportCycle()
@@ -306,12 +279,7 @@ bool Handset::WantsPixels(Bitmap& bitmap)
     if (&bitmap != &session.DeviceBitmap()) {
         return true;  // the applet's own pixmap: it asked for the pixels
     }
-    for (const Presenter* presenter : presenters) {
-        if (presenter->WantsPixels(session.Presented() + 1)) {
-            return true;
-        }
-    }
-    return false;
+    return presenters.WantsPixels(session.Presented() + 1);
 }
 
 void Handset::BitmapUpdated(Bitmap& bitmap)
@@ -322,54 +290,23 @@ void Handset::BitmapUpdated(Bitmap& bitmap)
     session.FramePresented();
     playlist.FrameDrawn(session.TheClock().Uptime());
     statistics.FrameDrawn(playlist.Scene());
+    Window* window = presenters.TheWindow();
     if (window != nullptr && playlist.Scene() != sceneShown && playlist.Scene() >= 0 &&
         playlist.Scene() < PlaylistClock::kScenes) {
         sceneShown = playlist.Scene();
         window->ShowScene(Statistics::kSceneNames[sceneShown]);
     }
-    for (Presenter* presenter : presenters) {
-        presenter->Present(bitmap, session.Presented());
-    }
-}
-
-bool Handset::PreparePresenters()
-{
-    if (snapshots != nullptr && !snapshots->Prepare()) {
-        return false;
-    }
-    if (recordedFrames != nullptr && !recordedFrames->Prepare()) {
-        return false;
-    }
-    if (recorder != nullptr && !recorder->Start()) {
-        return false;
-    }
-    if (contactSheet != nullptr && !contactSheet->Prepare()) {
-        return false;
-    }
-    if (keyLog != nullptr && !keyLog->Open()) {
-        return false;
-    }
-    if (options.windowed) {
-        std::string error;
-        window = Window::Open(WindowSettings{options.width, options.height, options.scaleGiven ? options.scale : 0, options.fps,
-                                             options.skinned ? &options.skin : nullptr},
-                              &error);
-        if (window == nullptr) {
-            std::fprintf(stderr, "handset: cannot open the window: %s\n", error.c_str());
-            return false;
-        }
-        // Last, so that holding a frame to its time comes after everything else is done with it.
-        presenters.push_back(window.get());
-    }
-    return true;
+    presenters.Present(bitmap, session.Presented());
 }
 
 int Handset::Run()
 {
+    // From here the loop takes a first signal, at the end of the batch being drawn.
+    Interruption::LoopTakesSignals();
     // Mesa reads its settings when the applet first initialises EGL.
     tuning.Apply();
     PlatformModuleLoad load = nullptr;
-    bool failed = !PreparePresenters() || !LoadModule(&load);
+    bool failed = !presenters.Prepare([this] { EndForLostDisplay(); }) || !LoadModule(&load);
     if (!failed && session.Start(load)) {
         if (options.info) {
             for (const std::string& line : GraphicsInfo::Lines(session.DeviceBitmap())) {
@@ -393,31 +330,12 @@ int Handset::Run()
         dlclose(library);
         library = nullptr;
     }
-    int status = failed ? 1 : session.Status(options.strict);
-    for (Presenter* presenter : presenters) {
-        presenter->Finish();
-        if (presenter->Failed() && status == 0) {
-            status = 1;
-        }
-    }
-    if (keyLog != nullptr) {
-        keyLog->Close(session.Presented());
-        if (keyLog->Failed() && status == 0) {
-            status = 1;
-        }
-    }
-    if (Interruption::Asked()) {
-        status = Interruption::ExitCode();
-    }
+    int sessionStatus = failed ? 1 : session.Status(options.strict);
+    bool outputsFinished = presenters.Finish(session.Presented());
+    presenters.SayWherePicturesWent();
+    int status = RunSummary::ExitStatus(sessionStatus, outputsFinished);
     if (options.stats) {
-        const Clock& clock = session.TheClock();
-        Statistics::Totals totals{clock.NowMs(), clock.WallMs(), session.TheHeap().LiveBlocks(),
-                                  session.Census().LiveObjects()};
-        for (const std::string& line : statistics.SceneLines()) {
-            std::printf("%s\n", line.c_str());
-        }
-        std::printf("%s\n", statistics.Line(totals).c_str());
-        std::fflush(stdout);
+        RunSummary::PrintStatistics(statistics, session);
     }
     return status;
 }

@@ -11,18 +11,12 @@
 #include "AppletSession.h"
 #include "CommandLine.h"
 #include "EglAdapter.h"
-#include "KeyLog.h"
 #include "MesaTuning.h"
 #include "PlaylistTracker.h"
-#include "PngSnapshots.h"
+#include "PresenterSet.h"
 #include "Statistics.h"
-#include "Window.h"
 
 class Bitmap;
-class ContactSheet;
-class ProgressLine;
-class SkinnedFrames;
-class VideoRecorder;
 
 class Handset : public FrameSink, private AppletSession::Host, private AppletSession::Loop {
 public:
@@ -46,10 +40,11 @@ private:
     // Checks and maps the module's file and finds its entry; false (and said why) when
     // there is none.
     bool LoadModule(PlatformModuleLoad* load);
-    // Opens what the presenters write to (and the window); false (and said why) on failure.
-    bool PreparePresenters();
-    // True (and said so) once SIGINT or SIGTERM asked the run to end.
+    // True (and said so) once SIGINT, SIGTERM or SIGHUP asked the run to end.
     bool EndsForInterruption();
+    // The window's display went away: the pictures and the key log are finished, the
+    // temporary files removed, and the process exits 1.
+    [[noreturn]] void EndForLostDisplay();
     // With --cycle-report, a line at the end of every playlist cycle.
     void ReportCycle();
     // Delivers what the person did at the window, waiting for something first when
@@ -67,23 +62,15 @@ private:
     // The loop's turns.
     bool TurnBegins() override;
     bool TakeInput() override;
-    bool PersonPresent() const override { return window != nullptr; }
+    bool PersonPresent() const override { return presenters.TheWindow() != nullptr; }
     bool AwaitPerson() override;
 
     HandsetOptions options;
     MesaTuning tuning;
     AppletSession session;
     Statistics statistics;
-    std::unique_ptr<PngSnapshots> snapshots;
     PlaylistTracker playlist;
-    std::unique_ptr<PngSnapshots> recordedFrames;
-    std::unique_ptr<VideoRecorder> recorder;
-    std::unique_ptr<ContactSheet> contactSheet;
-    std::unique_ptr<SkinnedFrames> skinnedFrames;  // the pictures' presenters, with --skin
-    std::unique_ptr<ProgressLine> progress;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<KeyLog> keyLog;
-    std::vector<Presenter*> presenters;
+    PresenterSet presenters;
     EglAdapter egl;
     void* library = nullptr;
     uint64_t cyclesReported = 0;

@@ -138,7 +138,11 @@ void AddSkinFiles(const HandsetOptions& options, std::vector<Input>* inputs)
         }
     }
     for (const auto& [what, skinFolder] : skins) {
-        for (const char* file : {Skin::kDescriptionFile, Skin::kImageFile}) {
+        std::vector<std::string> files = {Skin::kDescriptionFile};
+        for (uint32_t scale = 1; scale <= Skin::kLargestRendering; ++scale) {
+            files.push_back(Skin::ImageFile(scale));
+        }
+        for (const std::string& file : files) {
             AddFile(what + "'s " + file, (fs::path(skinFolder) / file).string(), inputs);
         }
     }

@@ -218,6 +218,7 @@ void AppletSession::Finish()
         ThreadMark::InsideApplet inModule;
         held->table->Release(held);
     }
+    host.AppletReleased();
     // Whatever the applet left armed belongs to memory it has given back.
     leftovers.timers = shell->Timers().Size();
     shell->Timers().Forget();

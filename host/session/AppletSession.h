@@ -79,6 +79,8 @@ public:
         }
         // A timer's callback has returned.
         virtual void TimerFired() {}
+        // The applet and its module are released; what they left is counted next.
+        virtual void AppletReleased() {}
     };
 
     // The host's side of the timer loop.
@@ -145,6 +147,8 @@ public:
 
     FailureInjection& Failures() { return failures; }
     Clock& TheClock() { return clock; }
+    const Clock& TheClock() const { return clock; }
+    Heap& TheHeap() { return heap; }
     const Heap& TheHeap() const { return heap; }
     ObjectCensus& Census() { return census; }
     const ObjectCensus& Census() const { return census; }

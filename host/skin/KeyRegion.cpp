@@ -22,19 +22,22 @@ const KeyName kKeys[] = {
 
 }  // namespace
 
-KeyRegion::KeyRegion(std::string name_, uint16_t code_, std::vector<SkinPoint> corners_, bool rectangle_)
-    : name(std::move(name_)), code(code_), corners(std::move(corners_)), rectangle(rectangle_)
+KeyRegion::KeyRegion(std::string name_, uint16_t code_, std::vector<SkinPoint> corners_, bool rectangle_,
+                     int32_t radius_)
+    : name(std::move(name_)), code(code_), corners(std::move(corners_)), rectangle(rectangle_), radius(radius_)
 {
 }
 
-KeyRegion KeyRegion::Rectangle(std::string name, uint16_t code, SkinRect rect)
+KeyRegion KeyRegion::Rectangle(std::string name, uint16_t code, SkinRect rect, int32_t radius)
 {
-    return KeyRegion(std::move(name), code, {{rect.x, rect.y}, {rect.x + rect.width, rect.y + rect.height}}, true);
+    radius = std::clamp(radius, 0, std::min(rect.width, rect.height) / 2);
+    return KeyRegion(std::move(name), code, {{rect.x, rect.y}, {rect.x + rect.width, rect.y + rect.height}}, true,
+                     radius);
 }
 
 KeyRegion KeyRegion::Polygon(std::string name, uint16_t code, std::vector<SkinPoint> corners)
 {
-    return KeyRegion(std::move(name), code, std::move(corners), false);
+    return KeyRegion(std::move(name), code, std::move(corners), false, 0);
 }
 
 bool KeyRegion::CodeOf(const std::string& name, uint16_t* code)
@@ -60,7 +63,7 @@ std::string KeyRegion::KnownNames()
 bool KeyRegion::Contains(int32_t x, int32_t y) const
 {
     if (rectangle) {
-        return x >= corners[0].x && x < corners[1].x && y >= corners[0].y && y < corners[1].y;
+        return ContainsPoint(x + 0.5, y + 0.5);
     }
     // Even-odd rule at the pixel's centre; doubled coordinates keep it in whole numbers.
     int64_t px = 2 * int64_t{x} + 1;
@@ -79,6 +82,37 @@ bool KeyRegion::Contains(int32_t x, int32_t y) const
         int64_t lhs = (px - xi) * (yj - yi);
         int64_t rhs = (xj - xi) * (py - yi);
         if (yj > yi ? lhs < rhs : lhs > rhs) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+bool KeyRegion::ContainsPoint(double x, double y) const
+{
+    if (rectangle) {
+        double left = corners[0].x;
+        double top = corners[0].y;
+        double right = corners[1].x;
+        double bottom = corners[1].y;
+        if (x < left || x >= right || y < top || y >= bottom) {
+            return false;
+        }
+        // In a corner's square, inside its quarter circle only.
+        double cx = x < left + radius ? left + radius : x > right - radius ? right - radius : x;
+        double cy = y < top + radius ? top + radius : y > bottom - radius ? bottom - radius : y;
+        double dx = x - cx;
+        double dy = y - cy;
+        double r = radius;
+        return dx * dx + dy * dy <= r * r;
+    }
+    bool inside = false;
+    for (size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
+        double xi = corners[i].x;
+        double yi = corners[i].y;
+        double xj = corners[j].x;
+        double yj = corners[j].y;
+        if ((yi > y) != (yj > y) && x < xi + (xj - xi) * (y - yi) / (yj - yi)) {
             inside = !inside;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,7 +10,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "Display.h"
 #include "MessageText.h"
 
 namespace {
@@ -131,7 +131,14 @@ KeyRegion ReadKey(const json& entry, size_t index, const Skin& skin, std::set<st
             throw Fault{where + "'s region " + Describe(region) + " lies outside the image of " +
                         std::to_string(skin.width) + "x" + std::to_string(skin.height)};
         }
-        return KeyRegion::Rectangle(name, code, region);
+        int64_t radius = 0;
+        if (entry.contains("radius")) {
+            radius = Whole(entry["radius"], where + "'s radius");
+            if (radius < 0 || 2 * radius > std::min(region.width, region.height)) {
+                throw Fault{where + "'s radius " + std::to_string(radius) + " is not from 0 to half its shorter side"};
+            }
+        }
+        return KeyRegion::Rectangle(name, code, region, static_cast<int32_t>(radius));
     }
     const json& polygon = entry["polygon"];
     if (!polygon.is_array() || polygon.size() < 3 || polygon.size() > Skin::kLargestCorners) {
@@ -202,7 +209,7 @@ void ReadDescription(const json& root, Skin* skin)
     }
 }
 
-bool ReadImage(const std::string& path, Skin* skin, std::string* error)
+bool ReadImage(const std::string& path, SkinPicture* picture, std::string* error)
 {
     std::error_code missing;
     if (!std::filesystem::is_regular_file(path, missing)) {
@@ -216,25 +223,47 @@ bool ReadImage(const std::string& path, Skin* skin, std::string* error)
         png_image_free(&image);
         return false;
     }
-    if (image.width < 1 || image.height < 1 || image.width > Skin::kLargestSide || image.height > Skin::kLargestSide) {
+    uint32_t largest = Skin::kLargestSide * picture->scale;
+    if (image.width < 1 || image.height < 1 || image.width > largest || image.height > largest) {
         *error = path + ": the image is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                 ", larger than " + std::to_string(Skin::kLargestSide) + " on a side";
+                 ", larger than " + std::to_string(largest) + " on a side";
         png_image_free(&image);
         return false;
     }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(static_cast<size_t>(image.width) * image.height * 3);
-    png_color black{0, 0, 0};
-    if (!png_image_finish_read(&image, &black, rgb.data(), 0, nullptr)) {
+    image.format = PNG_FORMAT_RGBA;
+    picture->rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
+    if (!png_image_finish_read(&image, nullptr, picture->rgba.data(), 0, nullptr)) {
         *error = path + ": the image cannot be read (" + image.message + ")";
         png_image_free(&image);
         return false;
     }
-    skin->width = image.width;
-    skin->height = image.height;
-    skin->pixels.resize(static_cast<size_t>(image.width) * image.height);
-    for (size_t index = 0; index < skin->pixels.size(); ++index) {
-        skin->pixels[index] = Bitmap::ToRgb565(rgb[3 * index], rgb[3 * index + 1], rgb[3 * index + 2]);
+    picture->width = image.width;
+    picture->height = image.height;
+    return true;
+}
+
+// The renderings at larger scales that lie beside skin.png, each exactly that many times
+// its size.
+bool ReadRenderings(const std::string& folder, Skin* skin, std::string* error)
+{
+    for (uint32_t scale = 2; scale <= Skin::kLargestRendering; ++scale) {
+        std::string path = (std::filesystem::path(folder) / Skin::ImageFile(scale)).string();
+        std::error_code problem;
+        if (!std::filesystem::exists(path, problem)) {
+            continue;
+        }
+        SkinPicture picture;
+        picture.scale = scale;
+        if (!ReadImage(path, &picture, error)) {
+            return false;
+        }
+        if (picture.width != skin->width * scale || picture.height != skin->height * scale) {
+            *error = path + ": the image is " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                     ", not " + std::to_string(scale) + " times " + Skin::kImageFile + "'s " +
+                     std::to_string(skin->width) + "x" + std::to_string(skin->height);
+            return false;
+        }
+        skin->pictures.push_back(std::move(picture));
     }
     return true;
 }
@@ -312,7 +341,14 @@ bool Skin::Load(const std::string& folder, Skin* skin, std::string* error)
     }
     Skin read;
     // The image before the description: its regions are checked against the image's size.
-    if (!ReadImage(imagePath, &read, error) || !Describe(text, descriptionPath, &read, error)) {
+    SkinPicture picture;
+    if (!ReadImage(imagePath, &picture, error)) {
+        return false;
+    }
+    read.width = picture.width;
+    read.height = picture.height;
+    read.pictures.push_back(std::move(picture));
+    if (!Describe(text, descriptionPath, &read, error) || !ReadRenderings(folder, &read, error)) {
         return false;
     }
     *skin = std::move(read);
@@ -327,6 +363,22 @@ const KeyRegion* Skin::KeyAt(int32_t x, int32_t y) const
         }
     }
     return nullptr;
+}
+
+const SkinPicture& Skin::PictureFor(uint32_t scale) const
+{
+    const SkinPicture* chosen = &pictures.front();
+    for (const SkinPicture& picture : pictures) {
+        if (scale % picture.scale == 0 && picture.scale > chosen->scale) {
+            chosen = &picture;
+        }
+    }
+    return *chosen;
+}
+
+std::string Skin::ImageFile(uint32_t scale)
+{
+    return scale <= 1 ? kImageFile : "skin@" + std::to_string(scale) + "x.png";
 }
 
 const KeyRegion* Skin::KeyWithCode(uint16_t code) const

@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "Controls.h"
 #include "Display.h"
+#include "DisplayProbe.h"
 #include "FramePacer.h"
 #include "ThreadMark.h"
 #include "KeyboardMap.h"
@@ -24,15 +26,16 @@
 #include "FrameRateGauge.h"
 #include "Window.h"
 #include "WindowLayout.h"
+#include "WindowText.h"
 #include "X11Title.h"
+#include "XConnectionWatch.h"
 
 namespace {
 
 constexpr char kTitle[] = "demo3d";
 constexpr auto kTitleEvery = std::chrono::milliseconds(500);
-// Around the picture when the window is larger than it: a dark grey that neither the
-// skin's light keys nor a black screen blend into.
-constexpr uint8_t kBackground[3] = {0x1C, 0x1E, 0x22};
+// Around the picture when the window is larger than it: the colour behind the skin.
+constexpr const uint8_t* kBackground = SkinComposer::kBackground;
 // How long a window manager may take to put its frame around a new window.
 constexpr auto kFramePatience = std::chrono::milliseconds(400);
 
@@ -72,6 +75,18 @@ std::string Setting(const char* name, const char* value)
 // Starts SDL's video on a driver that shows windows (x11, wayland), trying only those
 // whose display is named. SDL would otherwise fall back to its offscreen driver when the
 // named display is not there, and a window that nobody sees would pass for one.
+// "DISPLAY=:0 or WAYLAND_DISPLAY=wayland-0", as far as they are set.
+std::string DisplaysNamed()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string displays = Named(x11) ? Setting("DISPLAY", x11) : "";
+    if (Named(wayland)) {
+        displays += (displays.empty() ? "" : " or ") + Setting("WAYLAND_DISPLAY", wayland);
+    }
+    return displays;
+}
+
 bool StartVideo(std::string* why)
 {
     const char* x11 = std::getenv("DISPLAY");
@@ -85,12 +100,8 @@ bool StartVideo(std::string* why)
     if (!Named(std::getenv("SDL_VIDEODRIVER"))) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, Named(x11) && Named(wayland) ? "x11,wayland" : Named(x11) ? "x11" : "wayland");
     }
-    std::string displays = Named(x11) ? Setting("DISPLAY", x11) : "";
-    if (Named(wayland)) {
-        displays += (displays.empty() ? "" : " or ") + Setting("WAYLAND_DISPLAY", wayland);
-    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *why = "no display answers at " + displays + " (SDL: " + SDL_GetError() + ")";
+        *why = "no display answers at " + DisplaysNamed() + " (SDL: " + SDL_GetError() + ")";
         SDL_Quit();
         return false;
     }
@@ -108,9 +119,11 @@ bool StartVideo(std::string* why)
 
 class SdlWindow : public Window {
 public:
-    SdlWindow(const WindowSettings& settings_, std::unique_ptr<SkinComposer> composer_, SDL_Window* window_)
+    SdlWindow(const WindowSettings& settings_, std::unique_ptr<SkinComposer> composer_, SDL_Window* window_,
+              std::unique_ptr<WindowText> text_)
         : settings(settings_),
           composer(std::move(composer_)),
+          text(std::move(text_)),
           window(window_),
           picture{static_cast<int32_t>(composer != nullptr ? composer->Width() : settings.width),
                   static_cast<int32_t>(composer != nullptr ? composer->Height() : settings.height)},
@@ -125,6 +138,7 @@ public:
 
     ~SdlWindow() override
     {
+        text.reset();
         SDL_FreeSurface(scaled);
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -185,6 +199,7 @@ public:
         }
         gauge.Forget();
         ShowTitle();
+        Redraw();
     }
 
     void ShowScene(const std::string& scene_) override
@@ -334,6 +349,9 @@ private:
                 ToggleFullScreen();
                 return false;
             case KeyboardCommand::Kind::ToggleHelp:
+                helpShown = !helpShown;
+                Redraw();
+                return false;
             case KeyboardCommand::Kind::ToggleHeapPanel:
             case KeyboardCommand::Kind::None:
                 return false;
@@ -352,14 +370,15 @@ private:
             return;
         }
         if (composer == nullptr) {
-            Draw(*lastBitmap);
+            Draw(*lastBitmap, layout.Scale());
             return;
         }
         std::vector<uint16_t> held = keyboardHeld;
         if (mouseHolds) {
             held.push_back(mouseKey);
         }
-        Draw(composer->Compose(*lastBitmap, held));
+        // Composed at the window's scale from the skin's own rendering at that size.
+        Draw(composer->Compose(*lastBitmap, held), 1);
     }
 
     // Desktop full screen: the display's own mode stays, the picture is laid out on it as
@@ -382,6 +401,9 @@ private:
         int height = 0;
         SDL_GetWindowSize(window, &width, &height);
         layout = WindowLayout(picture, AreaSize{width, height}, Window::kLargestScale);
+        if (composer != nullptr) {
+            composer->SetScale(layout.Scale());
+        }
         int32_t scaledWidth = picture.width * static_cast<int32_t>(layout.Scale());
         int32_t scaledHeight = picture.height * static_cast<int32_t>(layout.Scale());
         if (scaled != nullptr && scaled->w == scaledWidth && scaled->h == scaledHeight) {
@@ -397,14 +419,14 @@ private:
         SDL_FillRect(scaled, nullptr, 0);
     }
 
-    // Nearest-neighbour by a whole factor, from the same 8-bit RGB that snapshots hold,
-    // so that the window shows exactly the snapshot's pixels, only larger.
-    void Draw(const Bitmap& bitmap)
+    // Nearest-neighbour by a whole factor (1 for the composed picture, which is at the
+    // window's scale already), from the same 8-bit RGB that snapshots hold, so that the
+    // window shows exactly the snapshot's pixels, only larger.
+    void Draw(const Bitmap& bitmap, uint32_t scale)
     {
         if (scaled == nullptr || (SDL_MUSTLOCK(scaled) && SDL_LockSurface(scaled) != 0)) {
             return;
         }
-        uint32_t scale = layout.Scale();
         uint32_t width = std::min(bitmap.Width(), static_cast<uint32_t>(scaled->w) / scale);
         uint32_t height = std::min(bitmap.Height(), static_cast<uint32_t>(scaled->h) / scale);
         rgbRow.resize(static_cast<size_t>(bitmap.Width()) * 3);
@@ -428,12 +450,52 @@ private:
         if (SDL_MUSTLOCK(scaled)) {
             SDL_UnlockSurface(scaled);
         }
+        DrawOverlays();
         SDL_Surface* target = SDL_GetWindowSurface(window);
         if (target == nullptr || !Show(target) || SDL_UpdateWindowSurface(window) != 0) {
             if (!drawFailed) {
                 std::fprintf(stderr, "handset: %s\n", SdlError("cannot draw into the window").c_str());
                 drawFailed = true;
             }
+        }
+    }
+
+    // The device's screen in the picture at the window's scale.
+    TextBox ScreenBox() const
+    {
+        if (composer == nullptr) {
+            return TextBox{0, 0, scaled->w, scaled->h};
+        }
+        int scale = static_cast<int>(layout.Scale());
+        const SkinRect& screen = composer->Shown().screen;
+        return TextBox{screen.x * scale, screen.y * scale, screen.width * scale, screen.height * scale};
+    }
+
+    // What the window says over the picture: that the applet is paused, and the controls
+    // (from the one table of them) while h or F1 shows them.
+    void DrawOverlays()
+    {
+        if (text == nullptr) {
+            return;
+        }
+        int scale = static_cast<int>(layout.Scale());
+        if (suspended && !helpShown) {
+            // A band across the screen's last eighth, the frame left to see above it.
+            TextBox screen = ScreenBox();
+            TextBox band{screen.x, screen.y + screen.height - screen.height / 8, screen.width, screen.height / 8};
+            text->DrawBox(scaled, band, {TextLine{"Paused \u2014 p to resume", true, false}},
+                          std::max(10, std::min(band.height / 2, screen.width / 15)), true);
+        }
+        if (helpShown) {
+            std::vector<TextLine> lines = {{"Controls (h or F1 hides this)", true, false}};
+            for (const Control& control : Controls()) {
+                lines.push_back(TextLine{control.keyboard, true, false});
+                lines.push_back(TextLine{control.action, false, true});
+            }
+            lines.push_back(TextLine{"", false, false});
+            lines.push_back(TextLine{Controls::Note(), false, false});
+            TextBox whole{0, 0, scaled->w, scaled->h};
+            text->DrawBox(scaled, whole, lines, std::max(8, std::min(11 * scale, whole.height / 40)), false);
         }
     }
 
@@ -505,6 +567,8 @@ private:
 
     WindowSettings settings;
     std::unique_ptr<SkinComposer> composer;  // null: the bare screen
+    std::unique_ptr<WindowText> text;        // null: no font, so no overlays
+    bool helpShown = false;
     SDL_Window* window;
     AreaSize picture;  // the composed picture's size (or the bare screen's)
     WindowLayout layout;
@@ -598,18 +662,25 @@ bool Window::Built() { return true; }
 
 bool Window::Available(std::string* why)
 {
-    if (!StartVideo(why)) {
-        return false;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
-    return true;
+    // Asked aside: SDL waits for ever on a display that takes the connection and never replies.
+    auto opens = [](std::string* answer) {
+        if (!StartVideo(answer)) {
+            return false;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        return true;
+    };
+    return DisplayProbe::Ask(opens, DisplaysNamed(), why);
 }
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string* error)
 {
     if (!StartVideo(error)) {
         return nullptr;
+    }
+    if (settings.displayLost && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        XConnectionWatch::Start(settings.displayLost);
     }
     std::unique_ptr<SkinComposer> composer;
     uint32_t frameWidth = settings.width;
@@ -633,5 +704,10 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     SDL_SetWindowMinimumSize(window, picture.width, picture.height);
     SDL_ShowWindow(window);
     PlaceWindow(window, picture, settings.scale);
-    return std::make_unique<SdlWindow>(settings, std::move(composer), window);
+    std::string noText;
+    std::unique_ptr<WindowText> text = WindowText::Open(&noText);
+    if (text == nullptr) {
+        std::fprintf(stderr, "handset: the window shows no help, pause or heap panel: %s\n", noText.c_str());
+    }
+    return std::make_unique<SdlWindow>(settings, std::move(composer), window, std::move(text));
 }

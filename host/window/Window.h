@@ -8,6 +8,7 @@
 #define DEMO3D_HOST_WINDOW_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,9 @@ struct WindowSettings {
     uint32_t scale;   // the window's first scale; 0: the largest at which it fits the display
     uint32_t fps;     // presented frames per second, at most
     const Skin* skin = nullptr;  // the handset around the screen; null: the bare screen
+    // Called when the display server goes away under the window; it ends the run and
+    // does not return.
+    std::function<void()> displayLost;
 };
 
 class Window : public Presenter {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,26 @@ TEST_P(EmptyEqualsValue, IsTheEmptyValueAndNeverTheNextWord)
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_EQ(ReadWholeFile(copy), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+}
+
+// The table is every option that --help shows with a value.
+TEST(EmptyEqualsValue, TheTableHoldsEveryOptionThatTakesAValue)
+{
+    HandsetResult help = RunHandset({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    std::set<std::string> shown;
+    const std::regex option("^ +(--[a-z-]+) [A-Za-z]");
+    for (const std::string& line : help.Lines(help.out)) {
+        std::smatch found;
+        if (std::regex_search(line, found, option)) {
+            shown.insert(found[1]);
+        }
+    }
+    std::set<std::string> table;
+    for (const ValueOption& entry : kValueOptions) {
+        table.insert(entry.name);
+    }
+    EXPECT_EQ(shown, table);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, EmptyEqualsValue, ::testing::ValuesIn(kValueOptions),

@@ -1,18 +1,26 @@
 // Runs that are cut short, and runs that share a folder: every file the handset leaves
-// under a final name is complete. The first SIGINT or SIGTERM ends the run after the
-// batch it is drawing, with what is queued written, the recording finished, the
+// under a final name is complete. The first SIGINT, SIGTERM or SIGHUP ends the run after the
+// batch it is drawing (at once when it is blocked before or outside its frame loop), with what is queued written, the recording finished, the
 // statistics printed and exit code 128 + the signal; a second ends it at once, and then
 // too no half-written file and no temporary file stays behind.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
+#include "DisplayProbe.h"
 #include "HandsetRun.h"
+#include "Interruption.h"
 #include "ToolRun.h"
 
 namespace {
@@ -29,7 +37,7 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 // The handset as a process of its own, for the test to signal while it runs.
 class RunningHandset {
 public:
-    explicit RunningHandset(const std::vector<std::string>& args)
+    explicit RunningHandset(const std::vector<std::string>& args, const Environment& environment = {})
     {
         std::string outPath = outputs.File("stdout");
         std::string errPath = outputs.File("stderr");
@@ -47,7 +55,7 @@ public:
                 argv.push_back(arg.data());
             }
             argv.push_back(nullptr);
-            PrepareEnvironment({});
+            PrepareEnvironment(environment);
             alarm(kHandsetTimeoutSeconds);
             execv(argv[0], argv.data());
             _exit(127);
@@ -64,6 +72,25 @@ public:
 
     void Signal(int signal) const { kill(pid, signal); }
     bool Running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    // As Finish, but a run still going after this long is killed (signal 9 in the result).
+    HandsetResult FinishWithin(std::chrono::milliseconds patience)
+    {
+        auto until = steady_clock::now() + patience;
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && steady_clock::now() < until) {
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        if (ended == 0) {
+            kill(pid, SIGKILL);
+            return Finish();
+        }
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        pid = -1;
+        return Finish();
+    }
 
     HandsetResult Finish()
     {
@@ -174,7 +201,9 @@ TEST_P(InterruptedRun, TheFirstSignalEndsTheRunAfterItsBatchWithEveryOutputWhole
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun,
-                         ::testing::Values(SignalCase{"SIGINT", SIGINT, 130}, SignalCase{"SIGTERM", SIGTERM, 143}),
+                         ::testing::Values(SignalCase{"SIGINT", SIGINT, 130}, SignalCase{"SIGTERM", SIGTERM, 143},
+                                           // A closed terminal.
+                                           SignalCase{"SIGHUP", SIGHUP, 129}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 TEST(InterruptedRun, ARecordingIsFinishedWithEveryFramePresented)
@@ -227,15 +256,163 @@ TEST(InterruptedRun, ASecondSignalEndsItAtOnceAndLeavesNoPartOfAFile)
     handset.Signal(SIGTERM);
     HandsetResult run = handset.Finish();
     EXPECT_EQ(run.exitCode, 143) << "signal " << run.signal << "\n" << run.err;
-    ASSERT_FALSE(run.ErrLines().empty());
-    EXPECT_EQ(run.ErrLines().back(), "handset: interrupted again; ending at once");
+    // The second signal's message, when it came before the run had ended anyway, is a
+    // line of its own, with no blank one before it.
     for (const std::string& line : run.ErrLines()) {
         EXPECT_FALSE(line.empty()) << "a blank line in\n" << run.err;
+        if (line.find("interrupted again") != std::string::npos) {
+            EXPECT_EQ(line, "handset: interrupted again; ending at once");
+        }
     }
     EXPECT_GT(CountFrames(frames), 0u);
     ExpectOnlyWholeFiles(frames, 1024, 1024);
     ExpectOnlyWholeFiles(folder.Path(), 1024, 1024);
 }
+
+// An X display that takes connections and never says a word: a listening TCP socket at
+// 6000 + N that nobody accepts on.
+class SilentDisplay {
+public:
+    SilentDisplay()
+    {
+        for (int number = 40; number < 100 && socketFd < 0; ++number) {
+            int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 8) == 0) {
+                socketFd = fd;
+                display = "127.0.0.1:" + std::to_string(number);
+            } else if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+    ~SilentDisplay()
+    {
+        if (socketFd >= 0) {
+            close(socketFd);
+        }
+    }
+
+    std::string display;  // empty when no port was free
+
+private:
+    int socketFd = -1;
+};
+
+// A run blocked before its frame loop, or on something outside it, ends at the first
+// signal, with no temporary file left.
+struct BlockedCase {
+    const char* name;
+    // The arguments after the module, given the run's folder (made ready there), and
+    // what the run's environment adds.
+    std::function<std::vector<std::string>(const std::string& folder, Environment* environment)> prepare;
+    int signal;
+    const char* saying;
+    bool needsWindow = false;
+};
+
+void PrintTo(const BlockedCase& c, std::ostream* out) { *out << c.name; }
+
+class BlockedRun : public ::testing::TestWithParam<BlockedCase> {};
+
+TEST_P(BlockedRun, TheFirstSignalEndsItAtOnce)
+{
+    const BlockedCase& c = GetParam();
+    TempFolder folder;
+    std::vector<std::string> args = {DEMO3D_MODULE, "--seed", "1", "--size", "96x128"};
+    if (c.needsWindow && !DEMO3D_HAVE_SDL2) {
+        GTEST_SKIP() << "this handset was built without SDL2, so it asks no display";
+    }
+    Environment environment = {{"PATH", folder.File("bin") + ":/usr/bin:/bin"}};
+    std::vector<std::string> more = c.prepare(folder.Path(), &environment);
+    args.insert(args.end(), more.begin(), more.end());
+    // A stand-in ffmpeg that takes the pipe and never reads it.
+    fs::create_directory(folder.File("bin"));
+    {
+        std::ofstream script(folder.File("bin/ffmpeg"));
+        script << "#!/bin/sh\nexec sleep 600\n";
+    }
+    fs::permissions(folder.File("bin/ffmpeg"), fs::perms::owner_all);
+    RunningHandset handset(args, environment);
+    // Time to come to where it blocks: the pipe fills with the first frames.
+    std::this_thread::sleep_for(milliseconds(1500));
+    ASSERT_TRUE(handset.Running()) << "the run ended before it was interrupted";
+    handset.Signal(c.signal);
+    HandsetResult run = handset.FinishWithin(milliseconds(Interruption::kPatienceMs + 5000));
+    EXPECT_EQ(run.signal, 0) << "still running, killed";
+    EXPECT_EQ(run.exitCode, 128 + c.signal) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.saying)) << run.err;
+    std::vector<std::string> left = Names(folder.Path());
+    left.erase(std::remove(left.begin(), left.end(), "bin"), left.end());
+    left.erase(std::remove(left.begin(), left.end(), "keys.fifo"), left.end());
+    EXPECT_TRUE(left.empty()) << "left behind: " << left.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocked, BlockedRun,
+    ::testing::Values(
+        // The key script is read before anything runs; a pipe nobody writes blocks that.
+        BlockedCase{"KeysFromAPipeWithNoWriter",
+                    [](const std::string& folder, Environment*) {
+                        const std::string fifo = folder + "/keys.fifo";
+                        mkfifo(fifo.c_str(), 0600);
+                        return std::vector<std::string>{"--keys", "@" + fifo, "--save-keys", folder + "/log.txt"};
+                    },
+                    SIGINT, "handset: SIGINT: ending at once"},
+        BlockedCase{"ADisplayThatNeverAnswers",
+                    [](const std::string& folder, Environment* environment) {
+                        static SilentDisplay silent;  // open until the tests end
+                        environment->push_back({"DISPLAY", silent.display});
+                        return std::vector<std::string>{"--window", "--save-keys", folder + "/log.txt"};
+                    },
+                    SIGINT, "handset: SIGINT: ending at once", true},
+        BlockedCase{"AnFfmpegThatStopsReading",
+                    [](const std::string& folder, Environment*) {
+                        return std::vector<std::string>{"--record", folder + "/out.mp4", "--save-keys",
+                                                        folder + "/log.txt"};
+                    },
+                    SIGTERM, "handset: SIGTERM: the run did not come to the end of its batch; ending at once"}),
+    [](const ::testing::TestParamInfo<BlockedCase>& info) { return std::string(info.param.name); });
+
+struct SilentDisplayCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* saying;
+};
+
+void PrintTo(const SilentDisplayCase& c, std::ostream* out) { *out << c.name; }
+
+class SilentDisplayRun : public ::testing::TestWithParam<SilentDisplayCase> {};
+
+TEST_P(SilentDisplayRun, WaitsAFewSecondsThenGoesOnWithoutTheWindow)
+{
+    const SilentDisplayCase& c = GetParam();
+    if (!DEMO3D_HAVE_SDL2) {
+        GTEST_SKIP() << "this handset was built without SDL2, so it asks no display";
+    }
+    SilentDisplay silent;
+    ASSERT_FALSE(silent.display.empty()) << "no port from 6040 to 6099 was free";
+    std::vector<std::string> args = {DEMO3D_MODULE, "--seed", "1", "--frames", "9"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunningHandset handset(args, {{"DISPLAY", silent.display}});
+    HandsetResult run = handset.FinishWithin(milliseconds(DisplayProbe::kPatienceMs + 20000));
+    EXPECT_EQ(run.signal, 0) << "still waiting, killed";
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    const std::string line = std::string(c.saying) + "DISPLAY=" + silent.display +
+                             " took the connection but did not answer within 3 s";
+    EXPECT_TRUE(Contains(run.err, line)) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Display, SilentDisplayRun,
+    ::testing::Values(SilentDisplayCase{"DefaultRunGoesHeadless", {}, 0, "handset: no window ("},
+                      SilentDisplayCase{"WindowAskedForExitsTwo", {"--window"}, 2, "handset: --window: "},
+                      SilentDisplayCase{"ProbeSaysNo", {"--probe-window"}, 1, "handset: no window: "}),
+    [](const ::testing::TestParamInfo<SilentDisplayCase>& info) { return std::string(info.param.name); });
 
 // Two runs writing one --shots folder at once: whenever anyone looks, and at the end, each
 // file there is one run's whole snapshot.

@@ -365,6 +365,37 @@ TEST(Info, SaysWhatTheUserChoseForMesa)
 }
 
 // The handset picks the thread count by size; the pictures must not depend on it.
+// A run ends by saying where its pictures went, in the words of the options given.
+struct PicturesCase {
+    const char* name;
+    std::vector<std::string> args;  // in the run's folder
+    const char* saying;
+};
+
+void PrintTo(const PicturesCase& c, std::ostream* out) { *out << c.name; }
+
+class PicturesWent : public ::testing::TestWithParam<PicturesCase> {};
+
+TEST_P(PicturesWent, TheLastLinesSayWhereAndHowMany)
+{
+    TempFolder folder;
+    std::vector<std::string> args = {DEMO3D_MODULE, "--seed", "1", "--size", "48x64", "--frames", "200"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    HandsetResult run = RunHandset(args, {}, folder.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err, GetParam().saying)) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, PicturesWent,
+    ::testing::Values(PicturesCase{"Snapshots", {"--shots", "shots"}, "handset: 2 snapshots in shots/\n"},
+                      PicturesCase{"OneSnapshot", {"--shots", "x/", "--every", "150"}, "handset: 1 snapshot in x/\n"},
+                      PicturesCase{"RecordedFrames", {"--record", "frames/"}, "handset: 207 frames recorded in frames/\n"},
+                      PicturesCase{"Both",
+                                   {"--shots", "shots", "--record", "frames/"},
+                                   "handset: 2 snapshots in shots/\nhandset: 207 frames recorded in frames/\n"}),
+    [](const ::testing::TestParamInfo<PicturesCase>& info) { return std::string(info.param.name); });
+
 TEST(Snapshots, TheSameWhateverLlvmpipesThreads)
 {
     TempFolder folder;

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "HandsetRun.h"
 #include "Skin.h"
+#include "SkinComposer.h"
 
 namespace {
 
@@ -83,13 +85,12 @@ TEST(SkinChoice, ASizeLargerThanTheSkinsScreenExitsTwo)
     }
 }
 
-// The skin's picture as the handset shows it: in the device bitmap's 16-bit colour.
-Rgb AsShown(uint16_t pixel)
+// The skin's opaque pixel as the handset shows it: as it stands, at 8 bits a channel.
+bool Opaque(const SkinPicture& picture, uint32_t x, uint32_t y, Rgb* colour)
 {
-    auto widen = [](uint32_t value, int bits) {
-        return static_cast<uint8_t>((value << (8 - bits)) | (value >> (2 * bits - 8)));
-    };
-    return Rgb{widen((pixel >> 11) & 0x1F, 5), widen((pixel >> 5) & 0x3F, 6), widen(pixel & 0x1F, 5)};
+    const uint8_t* p = picture.rgba.data() + (static_cast<size_t>(y) * picture.width + x) * 4;
+    *colour = Rgb{p[0], p[1], p[2]};
+    return p[3] == 255;
 }
 
 TEST(SkinnedPictures, HoldTheBareFrameInTheScreenAndTheSkinAroundIt)
@@ -117,17 +118,66 @@ TEST(SkinnedPictures, HoldTheBareFrameInTheScreenAndTheSkinAroundIt)
         ASSERT_EQ(handset.width, skin.width);
         ASSERT_EQ(handset.height, skin.height);
         size_t different = 0;
+        size_t opaque = 0;
+        Rgb background{SkinComposer::kBackground[0], SkinComposer::kBackground[1], SkinComposer::kBackground[2]};
         for (uint32_t y = 0; y < skin.height; ++y) {
             for (uint32_t x = 0; x < skin.width; ++x) {
                 int32_t sx = static_cast<int32_t>(x) - skin.screen.x;
                 int32_t sy = static_cast<int32_t>(y) - skin.screen.y;
                 bool inScreen = sx >= 0 && sy >= 0 && sx < skin.screen.width && sy < skin.screen.height;
-                Rgb expected = inScreen ? screen.At(static_cast<uint32_t>(sx), static_cast<uint32_t>(sy))
-                                        : AsShown(skin.pixels[y * skin.width + x]);
+                Rgb expected{0, 0, 0};
+                const uint8_t* rgba = skin.pictures[0].rgba.data() + (static_cast<size_t>(y) * skin.width + x) * 4;
+                if (inScreen) {
+                    expected = screen.At(static_cast<uint32_t>(sx), static_cast<uint32_t>(sy));
+                } else if (rgba[3] == 0) {
+                    expected = background;
+                } else if (!Opaque(skin.pictures[0], x, y, &expected)) {
+                    continue;  // the body's antialiased rim, over the background
+                }
+                opaque += inScreen ? 0 : 1;
                 different += handset.At(x, y) == expected ? 0 : 1;
             }
         }
         EXPECT_EQ(different, 0u) << picture << ": pixels unlike the bare frame in the skin";
+        EXPECT_GT(opaque, skin.width * skin.height / 3) << picture;
+        // The skin's gradients at 8 bits: the pad and the body under the screen hold as
+        // many colours in the picture as in skin.png.
+        std::set<Rgb> drawn;
+        std::set<Rgb> shown;
+        uint32_t top = static_cast<uint32_t>(skin.screen.y + skin.screen.height + 2);
+        for (uint32_t y = top; y < top + 100 && y < skin.height; ++y) {
+            for (uint32_t x = 20; x + 20 < skin.width; ++x) {
+                Rgb colour{0, 0, 0};
+                if (Opaque(skin.pictures[0], x, y, &colour)) {
+                    drawn.insert(colour);
+                    shown.insert(handset.At(x, y));
+                }
+            }
+        }
+        EXPECT_GT(drawn.size(), 200u) << "the region holds no gradient to speak of";
+        EXPECT_EQ(shown.size(), drawn.size()) << picture;
+    }
+}
+
+// Every rendering of every stored skin is transparent outside the body (its corners) and
+// opaque in it.
+TEST(SkinnedPictures, StoredSkinsAreTransparentOutsideTheBody)
+{
+    for (const char* name : {"candybar240", "candybar176"}) {
+        Skin skin;
+        std::string error;
+        ASSERT_TRUE(Skin::Load(SkinsBesideHandset() + "/" + name, &skin, &error)) << error;
+        EXPECT_EQ(skin.pictures.size(), 3u) << name << ": skin.png, skin@2x.png and skin@3x.png";
+        for (const SkinPicture& picture : skin.pictures) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(picture.scale));
+            auto alpha = [&](uint32_t x, uint32_t y) { return picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4 + 3]; };
+            for (auto [x, y] : {std::pair{0u, 0u}, std::pair{picture.width - 1, 0u}, std::pair{0u, picture.height - 1},
+                                std::pair{picture.width - 1, picture.height - 1}}) {
+                EXPECT_EQ(alpha(x, y), 0) << x << "," << y;
+            }
+            EXPECT_EQ(alpha(picture.width / 2, picture.height / 2), 255);
+            EXPECT_EQ(alpha(picture.width / 2, 4 * picture.scale), 255);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <thread>
@@ -290,6 +291,9 @@ protected:
 XServer* WindowTest::server = nullptr;
 std::string WindowTest::whyNoServer;
 
+// Where the pause overlay's band begins in a screen this high: its last eighth.
+uint32_t PauseBandTop(uint32_t screenHeight) { return screenHeight - screenHeight / 8; }
+
 uint64_t LatestShot(const std::string& folder)
 {
     uint64_t latest = 0;
@@ -337,6 +341,9 @@ TEST_F(WindowTest, ShowsTheHeadlessSnapshotScaledOnTheScreen)
     ASSERT_GE(static_cast<int>(screen.height), geometry.y + geometry.height);
     size_t different = 0;
     for (uint32_t y = 0; y < snapshot.height * kScale; ++y) {
+        if (y >= PauseBandTop(snapshot.height) * kScale) {
+            break;  // the pause overlay's band
+        }
         for (uint32_t x = 0; x < snapshot.width * kScale; ++x) {
             different += screen.At(geometry.x + x, geometry.y + y) == snapshot.At(x / kScale, y / kScale) ? 0 : 1;
         }
@@ -459,11 +466,18 @@ Skin ReadSkin(const std::string& name)
     return skin;
 }
 
-Rgb AsShown(uint16_t pixel)
+// The handset's picture as the window composes it at this scale with these keys held
+// (the screen black).
+RgbImage Composed(const Skin& skin, uint32_t scale, const std::vector<uint16_t>& held)
 {
-    uint8_t rgb[3];
-    Bitmap::Rgb565ToRgb8(&pixel, rgb, 1);
-    return Rgb{rgb[0], rgb[1], rgb[2]};
+    ObjectCensus census;
+    FailureInjection failures;
+    Bitmap* frame = census.Make<Bitmap>(failures, skin.deviceWidth, skin.deviceHeight);
+    SkinComposer composer(skin, skin.deviceWidth, skin.deviceHeight, scale);
+    const Bitmap& picture = composer.Compose(*frame, held);
+    RgbImage image{picture.Width(), picture.Height(), picture.Rgb8()};
+    frame->Release();
+    return image;
 }
 
 // The middle of a key's region, in the picture.
@@ -496,7 +510,7 @@ uint64_t FrameOf(const std::string& log, const std::string& what)
     return std::stoull(found[1]);
 }
 
-TEST_F(WindowTest, ShowsTheHeadlessSkinnedPictureOfTheSameFrameScaled)
+TEST_F(WindowTest, ShowsTheHeadlessFrameInTheSkinDrawnAtTheWindowsScale)
 {
     constexpr uint64_t kFrame = 90;
     constexpr int kScale = 2;
@@ -532,13 +546,26 @@ TEST_F(WindowTest, ShowsTheHeadlessSkinnedPictureOfTheSameFrameScaled)
     ASSERT_TRUE(ReadPng(folder.File("screen.png"), &screen));
     ASSERT_GE(static_cast<int>(screen.width), geometry.x + geometry.width);
     ASSERT_GE(static_cast<int>(screen.height), geometry.y + geometry.height);
+    // The device's screen: the headless picture's, each pixel a block. The skin around
+    // it: its own rendering at twice the size, not the headless picture's pixels doubled.
+    RgbImage twice = Composed(skin, kScale, {});
     size_t different = 0;
+    size_t unlikeDoubled = 0;
     for (uint32_t y = 0; y < picture.height * kScale; ++y) {
         for (uint32_t x = 0; x < picture.width * kScale; ++x) {
-            different += screen.At(geometry.x + x, geometry.y + y) == picture.At(x / kScale, y / kScale) ? 0 : 1;
+            int32_t sx = static_cast<int32_t>(x / kScale) - skin.screen.x;
+            int32_t sy = static_cast<int32_t>(y / kScale) - skin.screen.y;
+            bool inScreen = sx >= 0 && sy >= 0 && sx < skin.screen.width && sy < skin.screen.height;
+            if (inScreen && static_cast<uint32_t>(sy) >= PauseBandTop(static_cast<uint32_t>(skin.screen.height))) {
+                continue;  // the pause overlay's band
+            }
+            Rgb shown = screen.At(geometry.x + x, geometry.y + y);
+            different += shown == (inScreen ? picture.At(x / kScale, y / kScale) : twice.At(x, y)) ? 0 : 1;
+            unlikeDoubled += shown == picture.At(x / kScale, y / kScale) ? 0 : 1;
         }
     }
-    EXPECT_EQ(different, 0u) << "pixels of the window that differ from the headless picture";
+    EXPECT_EQ(different, 0u) << "pixels of the window that differ from the headless frame in the skin at 2x";
+    EXPECT_GT(unlikeDoubled, 1000u) << "the window shows the skin pixel-doubled";
 }
 
 TEST_F(WindowTest, AClickOnTheStarKeySwitchesTheSceneAtOnce)
@@ -600,8 +627,9 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePoint
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     Geometry geometry = GeometryOf(window);
-    // Pixels of the key's box unlike the key drawn lit (or not): its region lit, the rest
-    // of the box as the skin has it.
+    // Pixels of the key's box unlike the key drawn lit (or not), as the composer draws it:
+    // lit in its own shape, the rest of the box as the skin has it.
+    RgbImage unlit = Composed(skin, 1, {});
     auto unlike = [&](const KeyRegion* key, bool lit) {
         SkinRect bounds = key->Bounds();
         RgbImage screen;
@@ -609,16 +637,18 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePoint
             !ReadPng(folder.File("screen.png"), &screen)) {
             return size_t{1};
         }
+        RgbImage expected = lit ? Composed(skin, 1, {key->Code()}) : unlit;
         size_t different = 0;
-        for (int32_t y = bounds.y; y < bounds.y + bounds.height; ++y) {
-            for (int32_t x = bounds.x; x < bounds.x + bounds.width; ++x) {
-                uint16_t pixel = skin.pixels[static_cast<size_t>(y) * skin.width + static_cast<size_t>(x)];
-                uint16_t expected = lit && key->Contains(x, y) ? SkinComposer::Highlight(pixel) : pixel;
-                Rgb shown = screen.At(static_cast<uint32_t>(geometry.x + x), static_cast<uint32_t>(geometry.y + y));
-                different += shown == AsShown(expected) ? 0 : 1;
+        size_t litPixels = 0;
+        for (uint32_t y = static_cast<uint32_t>(bounds.y); y < static_cast<uint32_t>(bounds.y + bounds.height); ++y) {
+            for (uint32_t x = static_cast<uint32_t>(bounds.x); x < static_cast<uint32_t>(bounds.x + bounds.width); ++x) {
+                Rgb shown = screen.At(static_cast<uint32_t>(geometry.x) + x, static_cast<uint32_t>(geometry.y) + y);
+                different += shown == expected.At(x, y) ? 0 : 1;
+                litPixels += expected.At(x, y) == unlit.At(x, y) ? 0 : 1;
             }
         }
-        return different;
+        // A lit key that looks unlit would pass for one.
+        return different + (lit && litPixels == 0 ? 1 : 0);
     };
     auto awaitLit = [&](bool lit, const KeyRegion* key) {
         auto until = steady_clock::now() + kPatience;
@@ -698,6 +728,168 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePoint
         EXPECT_EQ(releases, 1u) << code << ": " << text;
     }
 }
+
+// Pixels of the picture's box in the grab that have the highlight's colour (the overlays'
+// emphasised text) or are darker than the darkest skin (the overlays' backdrop dims).
+struct Overlaid {
+    size_t emphasised = 0;
+    size_t dimmedKeys = 0;  // of the keypad's key middles
+};
+
+Overlaid LookAt(const RgbImage& grab, const Geometry& geometry, const Skin& skin, SkinRect box)
+{
+    Overlaid seen;
+    Rgb emphasis{SkinComposer::kHighlight[0], SkinComposer::kHighlight[1], SkinComposer::kHighlight[2]};
+    for (int32_t y = box.y; y < box.y + box.height; ++y) {
+        for (int32_t x = box.x; x < box.x + box.width; ++x) {
+            seen.emphasised += grab.At(static_cast<uint32_t>(geometry.x + x), static_cast<uint32_t>(geometry.y + y)) ==
+                                       emphasis
+                                   ? 1
+                                   : 0;
+        }
+    }
+    // Inside each key of the keypad, left of its label: light unless dimmed.
+    for (const KeyRegion& key : skin.keys) {
+        if (key.Radius() == 0) {
+            continue;
+        }
+        SkinRect bounds = key.Bounds();
+        Rgb inside = grab.At(static_cast<uint32_t>(geometry.x + bounds.x + key.Radius()),
+                             static_cast<uint32_t>(geometry.y + bounds.y + bounds.height / 2));
+        seen.dimmedKeys += inside.red + inside.green + inside.blue < 3 * 128 ? 1 : 0;
+    }
+    return seen;
+}
+
+TEST_F(WindowTest, PauseAndHelpAreSaidOverThePicture)
+{
+    Skin skin = ReadSkin("candybar240");
+    TempFolder folder;
+    WindowedHandset handset(server->display, folder.Path(),
+                            {"--skin", "candybar240", "--scale", "1", "--keys", "30:suspend"});
+    std::string window = FindWindow(handset);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
+    Geometry geometry = GeometryOf(window);
+    SkinRect whole{0, 0, static_cast<int32_t>(skin.width), static_cast<int32_t>(skin.height)};
+    auto look = [&](SkinRect box) {
+        RgbImage grab;
+        EXPECT_EQ(X({"import", "-window", "root", "png24:" + folder.File("screen.png")}).exitCode, 0);
+        EXPECT_TRUE(ReadPng(folder.File("screen.png"), &grab));
+        return LookAt(grab, geometry, skin, box);
+    };
+    // Waits for what the window shows to hold, at most kPatience.
+    auto await = [&](SkinRect box, const std::function<bool(const Overlaid&)>& holds) {
+        auto until = steady_clock::now() + kPatience;
+        Overlaid seen = look(box);
+        while (!holds(seen) && steady_clock::now() < until) {
+            std::this_thread::sleep_for(milliseconds(100));
+            seen = look(box);
+        }
+        return seen;
+    };
+    // Paused: "Paused — p to resume" over the screen, the keypad as it is.
+    Overlaid paused = await(skin.screen, [](const Overlaid& seen) { return seen.emphasised > 30; });
+    EXPECT_GT(paused.emphasised, 30u) << "no pause overlay in the screen";
+    EXPECT_EQ(paused.dimmedKeys, 0u);
+    // h: the controls over the whole picture, dimming the keypad behind them.
+    ASSERT_EQ(X({"xdotool", "key", "h"}).exitCode, 0);
+    Overlaid help = await(whole, [&](const Overlaid& seen) { return seen.dimmedKeys == 12; });
+    EXPECT_EQ(help.dimmedKeys, 12u) << "the keypad is not behind the help";
+    EXPECT_GT(help.emphasised, 3 * paused.emphasised) << "the help names no keys";
+    // F1 hides it again, and p resumes: nothing over the picture.
+    ASSERT_EQ(X({"xdotool", "key", "F1"}).exitCode, 0);
+    ASSERT_EQ(X({"xdotool", "key", "p"}).exitCode, 0);
+    ASSERT_TRUE(AwaitSuspended(window, false)) << handset.Err();
+    Overlaid running = await(skin.screen, [](const Overlaid& seen) { return seen.emphasised == 0 && seen.dimmedKeys == 0; });
+    EXPECT_EQ(running.emphasised, 0u);
+    EXPECT_EQ(running.dimmedKeys, 0u);
+    ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
+    HandsetResult run = handset.Finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(Contains(run.err, "shows no help")) << run.err;
+}
+
+// The X server going away under a window session: the run ends through the handset's own
+// path, with what it recorded and the key log whole and no temporary file left, where
+// Xlib's own handler would exit at once.
+struct DisplayLossCase {
+    const char* name;
+    const char* record;  // --record's value, in the run's folder
+    const char* tool;    // what the recording needs on PATH, or null
+};
+
+void PrintTo(const DisplayLossCase& c, std::ostream* out) { *out << c.name; }
+
+class DisplayLoss : public ::testing::TestWithParam<DisplayLossCase> {};
+
+TEST_P(DisplayLoss, EndsTheRunThroughTheHandsetsOwnPath)
+{
+    const DisplayLossCase& c = GetParam();
+    if (!DEMO3D_HAVE_SDL2) {
+        GTEST_SKIP() << "this handset was built without SDL2, so it has no window";
+    }
+    if (c.tool != nullptr && (!ToolOnPath(c.tool) || !ToolOnPath("ffprobe"))) {
+        GTEST_SKIP() << c.tool << " and ffprobe are not both on PATH";
+    }
+    XServer server;
+    std::string why;
+    if (!server.Start(&why)) {
+        GTEST_SKIP() << "no X server can start here: " << why;
+    }
+    TempFolder folder;
+    WindowedHandset handset(server.display, folder.Path(),
+                            {"--size", "96x128", "--record", c.record, "--save-keys", "keys.txt", "--keys", "10:star",
+                             "--shots", "shots", "--every", "9"});
+    // Until the session has drawn a few batches.
+    auto until = steady_clock::now() + kPatience;
+    auto frames = [&folder] {
+        size_t count = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.File("shots"), error)) {
+            count += entry.path().filename().string().rfind("frame-", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    while (frames() < 4 && steady_clock::now() < until) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    ASSERT_GE(frames(), 4u) << handset.Err();
+    server.Stop();
+    HandsetResult run = handset.Finish();
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    std::smatch said;
+    const std::string err = run.err;
+    ASSERT_TRUE(std::regex_search(err, said, std::regex("the display went away \\(the connection to the X server was "
+                                                        "lost\\); the run ends after frame ([0-9]+)")))
+        << err;
+    const uint64_t presented = std::stoull(said[1]);
+    EXPECT_EQ(ReadWholeFile(folder.File("keys.txt")), "18:star\n");
+    // Whole files only, under their final names.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path(), error)) {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+    }
+    if (c.tool == nullptr) {
+        size_t recorded = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.File(c.record), error)) {
+            recorded += entry.path().extension() == ".png" ? 1 : 0;
+        }
+        EXPECT_EQ(recorded, presented);
+    } else {
+        ToolResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                    "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", folder.File(c.record)});
+        EXPECT_EQ(probe.exitCode, 0) << probe.err;
+        EXPECT_EQ(std::strtoull(probe.out.c_str(), nullptr, 10), presented) << probe.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, DisplayLoss,
+                         ::testing::Values(DisplayLossCase{"Frames", "frames/", nullptr},
+                                           DisplayLossCase{"Video", "video.mp4", "ffmpeg"}),
+                         [](const ::testing::TestParamInfo<DisplayLossCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A window manager (openbox) on a screen of the test's own: the window framed, resized
 // and put in full screen as a person's desktop would.
@@ -822,11 +1014,14 @@ protected:
         return screen.X({"xdotool", "getwindowname", window}).out;
     }
 
-    // Pixels of the skin's keypad, as the layout puts it in the window, unlike the skin's
-    // picture; waited for, since the window draws its new size on its next turn.
+    // Pixels of the skin's keypad, as the layout puts it in the window, unlike the picture
+    // composed at the layout's scale; waited for, since the window draws its new size on
+    // its next turn.
     size_t KeypadUnlike(ManagedScreen& screen, const std::string& window, const Skin& skin, const WindowLayout& layout,
                         const std::string& grab)
     {
+        RgbImage expected = Composed(skin, layout.Scale(), {});
+        uint32_t scale = layout.Scale();
         size_t different = 1;
         auto until = steady_clock::now() + kPatience;
         while (different != 0 && steady_clock::now() < until) {
@@ -836,22 +1031,16 @@ protected:
                 continue;
             }
             different = 0;
-            uint32_t scale = layout.Scale();
-            int32_t top = skin.screen.y + skin.screen.height + 4;
-            for (int32_t y = top; y < static_cast<int32_t>(skin.height) - 2; y += 3) {
-                for (int32_t x = 2; x < static_cast<int32_t>(skin.width) - 2; x += 3) {
-                    Rgb expected = AsShown(skin.pixels[static_cast<size_t>(y) * skin.width + static_cast<size_t>(x)]);
-                    for (uint32_t dy = 0; dy < scale; ++dy) {
-                        for (uint32_t dx = 0; dx < scale; ++dx) {
-                            int64_t sx = geometry.x + layout.Left() + int64_t{x} * scale + dx;
-                            int64_t sy = geometry.y + layout.Top() + int64_t{y} * scale + dy;
-                            bool inside = sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height;
-                            different += inside && shot.At(static_cast<uint32_t>(sx), static_cast<uint32_t>(sy)) ==
-                                                       expected
-                                             ? 0
-                                             : 1;
-                        }
-                    }
+            uint32_t top = static_cast<uint32_t>(skin.screen.y + skin.screen.height + 4) * scale;
+            for (uint32_t y = top; y < expected.height; y += 2) {
+                for (uint32_t x = 0; x < expected.width; x += 2) {
+                    int64_t sx = int64_t{geometry.x} + layout.Left() + x;
+                    int64_t sy = int64_t{geometry.y} + layout.Top() + y;
+                    bool inside = sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height;
+                    different += inside && shot.At(static_cast<uint32_t>(sx), static_cast<uint32_t>(sy)) ==
+                                               expected.At(x, y)
+                                     ? 0
+                                     : 1;
                 }
             }
             if (different != 0) {

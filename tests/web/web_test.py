@@ -52,6 +52,13 @@ CASES = [
     ("no-asset", {200: "flag scene without its texture"}, 300, "", False, False),
 ]
 
+# What the page plants with leftover=KIND, how the title counts it, and the console's line.
+LEFTOVERS = [
+    ("timer", "live_blocks=0 timers=1", "demo3d: the applet left 1 timer armed after it was released"),
+    ("surface", "live_blocks=0 surfaces=1", "demo3d: the applet left 1 EGL surface undestroyed"),
+    ("block", "live_blocks=1", "demo3d: live platform block: 32 bytes, tag leftover line 1"),
+]
+
 
 def read_png(path):
     """8-bit RGB or RGBA, non-interlaced PNG (as the handset writes) -> (w, h, rgb bytes)."""
@@ -249,6 +256,20 @@ def main():
         elif ok:
             print("FAIL hiding the tab: the page kept no shot of frame %d" % frames)
             failed += 1
+
+        # What the applet leaves behind is named in the console and counted in the title,
+        # as the handset reports it: each kind planted alone once the applet is released.
+        for kind, counted, line in LEFTOVERS:
+            server = serve(site)
+            title, _, log = run_page(server.server_address[1], "seed=%d&frames=30&clock=virtual&pace=0&view=screen"
+                                     "&leftover=%s" % (SEED, kind), os.path.join(work, "leftover-%s-profile" % kind))
+            server.shutdown()
+            wanted = "done frames=30 " + counted
+            ok = title == wanted and line in log
+            print("%s leftover %s: title %r%s%s" % ("ok  " if ok else "FAIL", kind, title,
+                                                   "" if title == wanted else " (expected %r)" % wanted,
+                                                   "" if line in log else ", console lacks %r" % line))
+            passed, failed = (passed + 1, failed) if ok else (passed, failed + 1)
 
         # What the page shows with view=screen is the canvas alone at the top-left, at
         # device size: Chromium's own screenshot of it is the handset's last frame.

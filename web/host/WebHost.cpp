@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Es1OnWebGl.h"
+#include "Display.h"
 #include "InterfaceObject.h"
+#include "Shell.h"
 
 extern "C" int AEEMod_Load(PlatformShell* shell, const PlatformHelpers* helpers, PlatformModule** module);
 
@@ -194,6 +196,33 @@ bool WebHost::TakeInput()
         }
     }
     return !Page::Leaving();
+}
+
+void WebHost::AppletReleased()
+{
+    if (options.leftovers.count("timer") > 0) {
+        // Never fired: the queue forgets it once it is counted.
+        static PlatformCallback planted{};
+        session.TheShell().Timers().Arm(1000, &planted);
+    }
+    if (options.leftovers.count("block") > 0) {
+        Heap& heap = session.TheHeap();
+        heap.Tag(heap.Allocate(32), "leftover", 1);
+    }
+    if (options.leftovers.count("surface") > 0) {
+        // The applet has terminated its display; a surface needs it initialised again.
+        EGLDisplay display = egl.GetDisplay(EGL_DEFAULT_DISPLAY);
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        void* window = nullptr;
+        PlatformBitmap* bitmap = session.DeviceBitmap().Face();
+        if (egl.Initialize(display, nullptr, nullptr) && egl.GetConfigs(display, &config, 1, &count) && count == 1 &&
+            bitmap->table->QueryInterface(bitmap, PLATFORM_INTERFACE_NATIVE_WINDOW, &window) == PLATFORM_SUCCESS) {
+            egl.CreateWindowSurface(display, config, reinterpret_cast<EGLNativeWindowType>(window), nullptr);
+            auto* object = static_cast<PlatformInterface*>(window);
+            object->table->Release(object);
+        }
+    }
 }
 
 bool WebHost::TurnBegins() { return !finished && session.Presented() < options.frames; }

@@ -53,6 +53,8 @@ private:
     size_t LiveSurfaces() const override { return egl.LiveSurfaces(); }
     size_t LiveContexts() const override { return egl.LiveContexts(); }
     void ShutDownGraphics() override { egl.Shutdown(); }
+    // With leftover=..., leaves what it names behind as the applet might have.
+    void AppletReleased() override;
     void StepDelivering(const KeyScript::Step& step, bool scripted) override;
     // The loop's turns.
     bool TurnBegins() override;

@@ -139,6 +139,13 @@ bool WebOptions::Parse(const std::string& fragment, std::string* error)
                 return fail("draw: shots or all, not " + value);
             }
             parsed.drawShotsOnly = value == "shots";
+        } else if (name == "leftover") {
+            for (const std::string& kind : Split(value, ',')) {
+                if (kind != "timer" && kind != "surface" && kind != "block") {
+                    return fail("leftover: timer, surface or block, not " + kind);
+                }
+                parsed.leftovers.insert(kind);
+            }
         } else if (name == "shots") {
             for (const std::string& frame : Split(value, ',')) {
                 uint64_t number = 0;

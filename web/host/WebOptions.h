@@ -13,6 +13,9 @@
 //                     presented, and shown again MS milliseconds later
 //   draw=shots        (for tests) draw only the frames of shots: the others run with
 //                     every GL call but clearing and drawing, which nobody would see
+//   leftover=K1,K2,.. (for tests) once the applet is released, leave behind on its
+//                     behalf a timer armed, an EGL surface or a platform block
+//                     (timer, surface, block), to see what is left reported
 // Values may be percent-encoded. An unknown name or a bad value is an error that names it.
 #ifndef DEMO3D_WEB_OPTIONS_H
 #define DEMO3D_WEB_OPTIONS_H
@@ -39,6 +42,7 @@ struct WebOptions {
     uint64_t leaveAtFrame = 0;  // 0: only when the person leaves
     uint64_t hideAtFrame = 0;   // 0: only when the person hides the tab
     uint64_t hiddenMs = 0;
+    std::set<std::string> leftovers;  // "timer", "surface", "block"
 
     // Reads a fragment (with or without its leading '#'); false with one line saying what
     // is wrong, and the options unchanged, when it does not read.

@@ -28,7 +28,7 @@ TEST(WebOptions, ATestRunsFragmentSetsEveryOption)
 {
     WebOptions options;
     std::string error;
-    ASSERT_TRUE(options.Parse("#seed=7&frames=9585&clock=virtual&pace=0&view=screen&draw=shots&shots=700,300&leave=2500&hide=100:200", &error))
+    ASSERT_TRUE(options.Parse("#seed=7&frames=9585&clock=virtual&pace=0&view=screen&draw=shots&shots=700,300&leave=2500&hide=100:200&leftover=timer,block", &error))
         << error;
     EXPECT_TRUE(options.seeded);
     EXPECT_EQ(options.seed, 7u);
@@ -41,6 +41,7 @@ TEST(WebOptions, ATestRunsFragmentSetsEveryOption)
     EXPECT_EQ(options.leaveAtFrame, 2500u);
     EXPECT_EQ(options.hideAtFrame, 100u);
     EXPECT_EQ(options.hiddenMs, 200u);
+    EXPECT_EQ(options.leftovers, (std::set<std::string>{"block", "timer"}));
 }
 
 TEST(WebOptions, KeysReadAsTheHandsetsScriptPercentEncodedOrNot)
@@ -97,6 +98,8 @@ const BadFragment kBadFragments[] = {
     {"HideAtNoFrame", "hide=0:100", "hide"},
     {"HideLongerThanADay", "hide=10:86400001", "hide"},
     {"HideNotANumber", "hide=a:b", "hide"},
+    {"LeftoverOfNoKind", "leftover=context", "leftover"},
+    {"EmptyLeftover", "leftover=timer,,block", "leftover"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fragments, WebOptionsRefusal, testing::ValuesIn(kBadFragments),
