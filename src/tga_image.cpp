@@ -178,6 +178,9 @@ void RepeatPixel(uint8_t* out, uint32_t bytesPerPixel, uint32_t copies)
         *next = next[-static_cast<ptrdiff_t>(bytesPerPixel)];
         ++next;
     }
+    if (next == end) {
+        return;  // a short run, done before a word boundary
+    }
     auto* words = static_cast<uint8_t*>(__builtin_assume_aligned(next, 4));
     while (end - words >= 12) {
         std::memcpy(words, words - 12, 12);
