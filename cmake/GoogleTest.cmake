@@ -12,3 +12,23 @@ else()
     find_package(GTest REQUIRED)
 endif()
 include(GoogleTest)
+
+# Every test carries one label, and its name begins with it: unit (the applet on the fake
+# platform, the module as a file: seconds, no handset), host.<room> (one room of the
+# handset, linked alone), integration (the real handset on Mesa), web (the web host's
+# parts that run without a browser), scripts, fuzz (the fuzz targets' seeds), sanitizer.
+# `ctest -L unit` is the quick loop; `ctest -L '^host'` every room.
+function(demo3d_discover_tests target label)
+    cmake_parse_arguments(DISCOVER "" "PREFIX" "PROPERTIES" ${ARGN})
+    if(NOT DISCOVER_PREFIX)
+        set(DISCOVER_PREFIX ${label})
+    endif()
+    gtest_discover_tests(${target} TEST_PREFIX "${DISCOVER_PREFIX}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+        PROPERTIES LABELS ${label} ${DISCOVER_PROPERTIES})
+endfunction()
+
+# A test that is not a GoogleTest program.
+function(demo3d_add_test label name)
+    add_test(NAME ${label}.${name} COMMAND ${ARGN})
+    set_tests_properties(${label}.${name} PROPERTIES LABELS ${label})
+endfunction()

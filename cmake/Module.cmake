@@ -57,11 +57,9 @@ target_link_options(demo3d PRIVATE
     $<$<NOT:$<BOOL:${DEMO3D_SANITIZE}>>:-Wl,--no-undefined>)
 
 # The module's one data file lives beside it.
-if(EXISTS ${CMAKE_SOURCE_DIR}/assets/american_flag.tga)
-    add_custom_command(TARGET demo3d POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different
-            ${CMAKE_SOURCE_DIR}/assets/american_flag.tga ${DEMO3D_APPLET_DIR}/american_flag.tga)
-endif()
+add_custom_command(TARGET demo3d POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different
+        ${CMAKE_SOURCE_DIR}/assets/american_flag.tga ${DEMO3D_APPLET_DIR}/american_flag.tga)
 
 # The spring physics: some 30 rope steps a frame of 64-bit products and divisions. Thumb
 # code on ARMv5 has no long multiply (each product is a library call) and no conditional

@@ -18,7 +18,6 @@ Needs python3-cairo.
 """
 
 import argparse
-import io
 import json
 import math
 import os

@@ -48,9 +48,6 @@ public:
     void LoopStarted();
     void LoopEnded();
 
-    uint64_t Frames() const { return frames; }
-    uint64_t Batches() const { return batches; }
-
     struct Totals {
         uint64_t virtualMs;
         uint64_t wallMs;

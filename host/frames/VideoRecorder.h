@@ -48,7 +48,6 @@ public:
     void Present(const Bitmap& bitmap, uint64_t frame) override;
     void Finish() override;
     bool Failed() const override { return failed; }
-    uint64_t Frames() const { return frames; }
 
 private:
     void ClosePipe();

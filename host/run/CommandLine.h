@@ -1,4 +1,5 @@
-// The handset's options and their parsing.
+// The handset's options: declared here for CLI11, which only splits the words; every value
+// is judged and settled in OptionSettling.
 #ifndef DEMO3D_HOST_COMMAND_LINE_H
 #define DEMO3D_HOST_COMMAND_LINE_H
 

@@ -2,80 +2,16 @@
 // the cells that a scripted run of keys puts on the board.
 #include <gtest/gtest.h>
 
-#include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-extern char** environ;
+#include "HandsetRun.h"
 
 namespace {
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-
-    struct Pixel {
-        int r, g, b;
-    };
-    Pixel At(int x, int y) const
-    {
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-};
-
-bool ReadPng(const std::string& path, Image* out)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    out->width = static_cast<int>(image.width);
-    out->height = static_cast<int>(image.height);
-    out->rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
-
-// Runs the handset on the module with the given options (no shell in between); returns
-// its exit status, or -1 when it could not be run.
-int RunHandset(const std::vector<std::string>& options)
-{
-    std::vector<std::string> words = {DEMO3D_HANDSET, DEMO3D_MODULE};
-    words.insert(words.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
-std::string ShotsFolder()
-{
-    std::string pattern = testing::TempDir() + "block-game-XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    return made != nullptr ? std::string(made) : std::string();
-}
+using namespace handset_test;
 
 std::string Shot(const std::string& folder, int frame)
 {
@@ -106,20 +42,21 @@ Point Project(double x, double y, double z)
 // on the screen, so sampling there would mistake an empty cell for a filled one.
 Point CellFront(int column, int row) { return Project(6.0 * column, 6.0 * row + 1.8, 9.0); }
 
-bool IsPaleYellow(Image::Pixel p)
+bool IsPaleYellow(Rgb p)
 {
-    return p.r > 150 && std::abs(p.r - p.g) <= 12 && p.b > p.r * 35 / 100 && p.b < p.r * 65 / 100;
+    const int r = p.red;
+    const int g = p.green;
+    const int b = p.blue;
+    return r > 150 && std::abs(r - g) <= 12 && b > r * 35 / 100 && b < r * 65 / 100;
 }
 
 // The lit grey of a locked cell: neither the dark background nor a piece's colour.
-bool IsCellGrey(Image::Pixel p)
+bool IsCellGrey(Rgb p)
 {
-    return p.r >= 50 && p.r <= 170 && std::abs(p.r - p.g) <= 10 && std::abs(p.g - p.b) <= 10;
-}
-
-std::string Describe(Image::Pixel p)
-{
-    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
+    const int r = p.red;
+    const int g = p.green;
+    const int b = p.blue;
+    return r >= 50 && r <= 170 && std::abs(r - g) <= 10 && std::abs(g - b) <= 10;
 }
 
 std::string Repeat(const std::string& step, int times)
@@ -138,22 +75,21 @@ protected:
     // next to the right wall and down likewise.
     void RunScript()
     {
-        folder = ShotsFolder();
-        ASSERT_FALSE(folder.empty());
+        ASSERT_FALSE(folder.Path().empty());
         const std::string keys = Repeat("9:left", 5) + "," + Repeat("9:down", 18) + "," + Repeat("9:right", 5) +
                                  "," + Repeat("9:down", 18);
-        ASSERT_EQ(RunHandset({"--seed", "7", "--frames", "18", "--every", "9", "--shots", folder, "--keys", keys,
-                              "--strict"}),
-                  0);
-        ASSERT_TRUE(ReadPng(Shot(folder, 9), &before));
-        ASSERT_TRUE(ReadPng(Shot(folder, 18), &after));
-        ASSERT_EQ(before.width, 240);
-        ASSERT_EQ(before.height, 320);
+        HandsetResult run = RunHandset({DEMO3D_MODULE, "--seed", "7", "--frames", "18", "--every", "9", "--shots",
+                                        folder.Path(), "--keys", keys, "--strict"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_TRUE(ReadPng(Shot(folder.Path(), 9), &before));
+        ASSERT_TRUE(ReadPng(Shot(folder.Path(), 18), &after));
+        ASSERT_EQ(before.width, 240u);
+        ASSERT_EQ(before.height, 320u);
     }
 
-    std::string folder;
-    Image before;
-    Image after;
+    TempFolder folder;
+    RgbImage before;
+    RgbImage after;
 };
 
 TEST_F(BlockGameTest, TheFrameIsPaleYellowAndTheBoardStartsEmpty)
@@ -164,13 +100,13 @@ TEST_F(BlockGameTest, TheFrameIsPaleYellowAndTheBoardStartsEmpty)
     for (int column = -1; column <= 10; ++column) {
         const Point p = Project(6.0 * column, -6.0, 9.0);
         EXPECT_TRUE(IsPaleYellow(before.At(p.x, p.y))) << "floor at column " << column << ": "
-                                                       << Describe(before.At(p.x, p.y));
+                                                       << before.At(p.x, p.y);
     }
     for (int y = 0; y <= 66; y += 6) {
         for (double x : {-6.0, 60.0}) {
             const Point p = Project(x, y, 9.0);
             EXPECT_TRUE(IsPaleYellow(before.At(p.x, p.y))) << "wall at x " << x << ", y " << y << ": "
-                                                           << Describe(before.At(p.x, p.y));
+                                                           << before.At(p.x, p.y);
         }
     }
     for (int row = 0; row < 12; ++row) {

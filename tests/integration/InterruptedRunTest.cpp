@@ -9,7 +9,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,7 +20,6 @@
 #include "DisplayProbe.h"
 #include "HandsetRun.h"
 #include "Interruption.h"
-#include "ToolRun.h"
 
 namespace {
 
@@ -33,85 +31,6 @@ using std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(120);
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The handset as a process of its own, for the test to signal while it runs.
-class RunningHandset {
-public:
-    explicit RunningHandset(const std::vector<std::string>& args, const Environment& environment = {})
-    {
-        std::string outPath = outputs.File("stdout");
-        std::string errPath = outputs.File("stderr");
-        pid = fork();
-        if (pid == 0) {
-            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-                _exit(127);
-            }
-            std::vector<std::string> copies = {DEMO3D_HANDSET};
-            copies.insert(copies.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (std::string& arg : copies) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            PrepareEnvironment(environment);
-            alarm(kHandsetTimeoutSeconds);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-
-    ~RunningHandset()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            Finish();
-        }
-    }
-
-    void Signal(int signal) const { kill(pid, signal); }
-    bool Running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
-
-    // As Finish, but a run still going after this long is killed (signal 9 in the result).
-    HandsetResult FinishWithin(std::chrono::milliseconds patience)
-    {
-        auto until = steady_clock::now() + patience;
-        int status = 0;
-        pid_t ended = 0;
-        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && steady_clock::now() < until) {
-            std::this_thread::sleep_for(milliseconds(10));
-        }
-        if (ended == 0) {
-            kill(pid, SIGKILL);
-            return Finish();
-        }
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        pid = -1;
-        return Finish();
-    }
-
-    HandsetResult Finish()
-    {
-        int status = 0;
-        while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (pid > 0) {
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-            pid = -1;
-        }
-        result.out = ReadWholeFile(outputs.File("stdout"));
-        result.err = ReadWholeFile(outputs.File("stderr"));
-        return result;
-    }
-
-private:
-    TempFolder outputs;
-    pid_t pid = -1;
-    HandsetResult result;
-};
 
 // The files of a folder, by name.
 std::vector<std::string> Names(const std::string& folder)
@@ -135,7 +54,7 @@ size_t CountFrames(const std::string& folder)
 }
 
 // Waits until the folder holds at least this many frame files, or the run is over.
-void AwaitFrames(const RunningHandset& handset, const std::string& folder, size_t frames)
+void AwaitFrames(ChildProcess& handset, const std::string& folder, size_t frames)
 {
     auto until = steady_clock::now() + kPatience;
     while (CountFrames(folder) < frames && handset.Running() && steady_clock::now() < until) {
@@ -174,13 +93,13 @@ TEST_P(InterruptedRun, TheFirstSignalEndsTheRunAfterItsBatchWithEveryOutputWhole
     const std::string shots = folder.File("shots");
     const std::string frames = folder.File("frames");
     const std::string keys = folder.File("keys.txt");
-    RunningHandset handset({DEMO3D_MODULE, "--seed", "1", "--stats", "--size", "96x128", "--shots", shots, "--every",
+    ChildProcess handset(HandsetStart({DEMO3D_MODULE, "--seed", "1", "--stats", "--size", "96x128", "--shots", shots, "--every",
                             "9", "--record", frames + "/", "--save-keys", keys, "--keys", "9:left,18:right",
-                            "--contact-sheet", folder.File("sheet.png")});
+                            "--contact-sheet", folder.File("sheet.png")}));
     AwaitFrames(handset, frames, 100);
     ASSERT_TRUE(handset.Running()) << "the run ended before it was interrupted";
     handset.Signal(GetParam().signal);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait();
 
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << "signal " << run.signal << "\n" << run.err;
     const uint64_t presented = run.Stat("frames");
@@ -213,7 +132,7 @@ TEST(InterruptedRun, ARecordingIsFinishedWithEveryFramePresented)
     }
     TempFolder folder;
     const std::string video = folder.File("demo.mp4");
-    RunningHandset handset({DEMO3D_MODULE, "--seed", "1", "--stats", "--size", "96x128", "--record", video});
+    ChildProcess handset(HandsetStart({DEMO3D_MODULE, "--seed", "1", "--stats", "--size", "96x128", "--record", video}));
     // Until ffmpeg has written something of its (temporary) file.
     auto until = steady_clock::now() + kPatience;
     auto written = [&folder] {
@@ -231,11 +150,11 @@ TEST(InterruptedRun, ARecordingIsFinishedWithEveryFramePresented)
     }
     ASSERT_TRUE(handset.Running()) << "the run ended before it was interrupted";
     handset.Signal(SIGINT);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait();
     EXPECT_EQ(run.exitCode, 130) << run.err;
     const uint64_t presented = run.Stat("frames");
     EXPECT_TRUE(Contains(run.err, std::to_string(presented) + " frames recorded to " + video)) << run.err;
-    ToolResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+    ProcessResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                                 "stream=nb_read_frames", "-of", "csv=p=0", video});
     EXPECT_EQ(probe.exitCode, 0) << probe.err;
     EXPECT_EQ(std::strtoull(probe.out.c_str(), nullptr, 10), presented) << probe.out;
@@ -247,14 +166,14 @@ TEST(InterruptedRun, ASecondSignalEndsItAtOnceAndLeavesNoPartOfAFile)
     TempFolder folder;
     const std::string frames = folder.File("frames");
     // Large frames keep the writer busy: the second signal comes while files are being written.
-    RunningHandset handset({DEMO3D_MODULE, "--seed", "1", "--size", "1024x1024", "--frames", "900", "--record",
-                            frames + "/", "--save-keys", folder.File("keys.txt")});
+    ChildProcess handset(HandsetStart({DEMO3D_MODULE, "--seed", "1", "--size", "1024x1024", "--frames", "900", "--record",
+                            frames + "/", "--save-keys", folder.File("keys.txt")}));
     AwaitFrames(handset, frames, 2);
     ASSERT_TRUE(handset.Running()) << "the run ended before it was interrupted";
     handset.Signal(SIGTERM);
     std::this_thread::sleep_for(milliseconds(2));
     handset.Signal(SIGTERM);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait();
     EXPECT_EQ(run.exitCode, 143) << "signal " << run.signal << "\n" << run.err;
     // The second signal's message, when it came before the run had ended anyway, is a
     // line of its own, with no blank one before it.
@@ -336,12 +255,12 @@ TEST_P(BlockedRun, TheFirstSignalEndsItAtOnce)
         script << "#!/bin/sh\nexec sleep 600\n";
     }
     fs::permissions(folder.File("bin/ffmpeg"), fs::perms::owner_all);
-    RunningHandset handset(args, environment);
+    ChildProcess handset(HandsetStart(args, environment));
     // Time to come to where it blocks: the pipe fills with the first frames.
     std::this_thread::sleep_for(milliseconds(1500));
     ASSERT_TRUE(handset.Running()) << "the run ended before it was interrupted";
     handset.Signal(c.signal);
-    HandsetResult run = handset.FinishWithin(milliseconds(Interruption::kPatienceMs + 5000));
+    HandsetResult run = handset.Wait(milliseconds(Interruption::kPatienceMs + 5000));
     EXPECT_EQ(run.signal, 0) << "still running, killed";
     EXPECT_EQ(run.exitCode, 128 + c.signal) << run.err;
     EXPECT_TRUE(Contains(run.err, c.saying)) << run.err;
@@ -398,8 +317,8 @@ TEST_P(SilentDisplayRun, WaitsAFewSecondsThenGoesOnWithoutTheWindow)
     ASSERT_FALSE(silent.display.empty()) << "no port from 6040 to 6099 was free";
     std::vector<std::string> args = {DEMO3D_MODULE, "--seed", "1", "--frames", "9"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    RunningHandset handset(args, {{"DISPLAY", silent.display}});
-    HandsetResult run = handset.FinishWithin(milliseconds(DisplayProbe::kPatienceMs + 20000));
+    ChildProcess handset(HandsetStart(args, {{"DISPLAY", silent.display}}));
+    HandsetResult run = handset.Wait(milliseconds(DisplayProbe::kPatienceMs + 20000));
     EXPECT_EQ(run.signal, 0) << "still waiting, killed";
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     const std::string line = std::string(c.saying) + "DISPLAY=" + silent.display +
@@ -426,8 +345,8 @@ TEST(SharedFolder, TwoRunsIntoOneShotsFolderLeaveOnlyWholeFiles)
     first.insert(first.end(), {"--seed", "1"});
     std::vector<std::string> second = common;
     second.insert(second.end(), {"--seed", "2", "--keys", "1:star"});
-    RunningHandset one(first);
-    RunningHandset two(second);
+    ChildProcess one(HandsetStart(first));
+    ChildProcess two(HandsetStart(second));
     std::vector<std::string> broken;
     while (one.Running() || two.Running()) {
         for (const std::string& name : Names(shots)) {
@@ -438,8 +357,8 @@ TEST(SharedFolder, TwoRunsIntoOneShotsFolderLeaveOnlyWholeFiles)
             }
         }
     }
-    HandsetResult runOne = one.Finish();
-    HandsetResult runTwo = two.Finish();
+    HandsetResult runOne = one.Wait();
+    HandsetResult runTwo = two.Wait();
     EXPECT_EQ(runOne.exitCode, 0) << runOne.err;
     EXPECT_EQ(runTwo.exitCode, 0) << runTwo.err;
     EXPECT_TRUE(broken.empty()) << broken.size() << " files seen half-written, the first " << (broken.empty() ? "" : broken.front());

@@ -3,7 +3,6 @@
 // and no temporary file is left.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -23,40 +22,28 @@ namespace fs = std::filesystem;
 HandsetResult RunWithStreams(const std::vector<std::string>& args, const std::string& outPath,
                              const std::string& errPath)
 {
-    HandsetResult result;
+    ProcessStart start = HandsetStart(args);
+    start.outDescriptor = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     int ends[2] = {-1, -1};
-    if (errPath.empty() && (pipe(ends) != 0 || close(ends[0]) != 0)) {
-        result.err = "no pipe";
-        return result;
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = errPath.empty() ? ends[1] : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-            _exit(127);
+    if (errPath.empty()) {
+        if (pipe2(ends, O_CLOEXEC) == 0) {
+            close(ends[0]);
         }
-        std::vector<std::string> copies = args;
-        std::vector<char*> argv;
-        std::string program = DEMO3D_HANDSET;
-        argv.push_back(program.data());
-        for (std::string& arg : copies) {
-            argv.push_back(arg.data());
+        start.errDescriptor = ends[1];
+    } else {
+        start.errDescriptor = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
+    HandsetResult result;
+    if (start.outDescriptor < 0 || start.errDescriptor < 0) {
+        result.err = "cannot open the handset's standard streams";
+    } else {
+        result = RunProcess(start);
+    }
+    for (int descriptor : {start.outDescriptor, start.errDescriptor}) {
+        if (descriptor >= 0) {
+            close(descriptor);
         }
-        argv.push_back(nullptr);
-        PrepareEnvironment({});
-        alarm(kHandsetTimeoutSeconds);
-        execv(program.c_str(), argv.data());
-        _exit(127);
     }
-    if (ends[1] >= 0) {
-        close(ends[1]);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     if (!errPath.empty()) {
         result.err = ReadWholeFile(errPath);
     }

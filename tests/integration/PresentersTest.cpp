@@ -2,7 +2,6 @@
 // and PNG-sequence recordings, the key log and its replay, --info, the progress line,
 // and how the options for them report bad input.
 #include <gtest/gtest.h>
-#include <pty.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +10,6 @@
 #include "CaseName.h"
 #include "FileSizeLimit.h"
 #include "HandsetRun.h"
-#include "ToolRun.h"
 
 namespace {
 
@@ -162,7 +160,7 @@ struct Probe {
 
 Probe ProbeVideo(const std::string& path)
 {
-    ToolResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+    ProcessResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                                 "stream=nb_read_frames,r_frame_rate,width,height", "-of", "default=noprint_wrappers=1",
                                 path});
     EXPECT_EQ(probe.exitCode, 0) << probe.err;
@@ -419,51 +417,19 @@ TEST(Progress, NothingOfItWhenStderrIsNoTerminal)
 }
 
 // What a headless run writes on a terminal of this many columns (0: of no known size).
-std::string ProgressOnATerminal(unsigned short columns, int* status)
+HandsetResult ProgressOnATerminal(unsigned short columns)
 {
-    int terminal = -1;
-    struct winsize size {};
-    size.ws_col = columns;
-    size.ws_row = columns == 0 ? 0 : 24;
-    pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
-    if (child < 0) {
-        return "forkpty failed";
-    }
-    if (child == 0) {
-        std::string program = DEMO3D_HANDSET;
-        std::vector<std::string> args = {program, DEMO3D_MODULE, "--headless", "--seed", "1", "--frames", "1800",
-                                         "--size", "48x64"};
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        PrepareEnvironment({});
-        alarm(kHandsetTimeoutSeconds);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    std::string seen;
-    char buffer[4096];
-    for (;;) {
-        ssize_t got = read(terminal, buffer, sizeof buffer);
-        if (got <= 0) {
-            break;  // the handset has gone (EIO once the terminal's other side is closed)
-        }
-        seen.append(buffer, static_cast<size_t>(got));
-    }
-    close(terminal);
-    while (waitpid(child, status, 0) < 0) {
-    }
-    return seen;
+    ProcessStart start = HandsetStart({DEMO3D_MODULE, "--headless", "--seed", "1", "--frames", "1800", "--size", "48x64"});
+    start.terminal = true;
+    start.terminalColumns = columns;
+    return RunProcess(start);
 }
 
 TEST(Progress, OneUpdatingLineOnATerminalThatIsWipedAtTheEnd)
 {
-    int status = 0;
-    const std::string seen = ProgressOnATerminal(0, &status);
-    ASSERT_TRUE(WIFEXITED(status)) << seen;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+    const HandsetResult run = ProgressOnATerminal(0);
+    const std::string& seen = run.out;
+    EXPECT_EQ(run.exitCode, 0) << seen;
     EXPECT_TRUE(std::regex_search(seen, std::regex("\rhandset: frame [0-9]+ of 1800 \\([0-9]+%\\), [0-9]+ fps\033\\[K")))
         << seen;
     EXPECT_EQ(seen.find('\n'), std::string::npos) << "the line moved on: " << seen;
@@ -475,10 +441,9 @@ TEST(Progress, OneUpdatingLineOnATerminalThatIsWipedAtTheEnd)
 // second row that the next update would leave behind.
 TEST(Progress, FitsANarrowTerminal)
 {
-    int status = 0;
-    const std::string seen = ProgressOnATerminal(24, &status);
-    ASSERT_TRUE(WIFEXITED(status)) << seen;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+    const HandsetResult run = ProgressOnATerminal(24);
+    const std::string& seen = run.out;
+    EXPECT_EQ(run.exitCode, 0) << seen;
     // Every update but the last wipe: the text, 23 columns of the 24, then the rest cleared.
     size_t lines = 0;
     const std::regex update("\r([^\r\033]+)\033\\[K");

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 
 #include "HandsetRun.h"
 
@@ -17,26 +16,12 @@ using namespace handset_test;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::map<std::string, std::string> Pairs(const std::string& line)
-{
-    std::map<std::string, std::string> pairs;
-    std::istringstream stream(line);
-    std::string pair;
-    while (stream >> pair) {
-        size_t equals = pair.find('=');
-        if (equals != std::string::npos) {
-            pairs[pair.substr(0, equals)] = pair.substr(equals + 1);
-        }
-    }
-    return pairs;
-}
-
 // scene name -> its key=value pairs, from the lines before the last.
 std::map<std::string, std::map<std::string, std::string>> SceneLines(const HandsetResult& run)
 {
     std::map<std::string, std::map<std::string, std::string>> scenes;
     for (const std::string& line : run.Lines(run.out)) {
-        auto pairs = Pairs(line);
+        auto pairs = HandsetResult::Pairs(line);
         if (pairs.count("scene") > 0) {
             scenes[pairs["scene"]] = pairs;
         }
@@ -113,7 +98,7 @@ TEST(RunStatistics, TheLastLineKeepsItsKeysAndAddsTheFrameFigures)
 {
     HandsetResult run = RunDemo({"--frames", "270"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    auto pairs = Pairs(run.LastLine());
+    auto pairs = run.Stats();
     for (const char* key : {"frames", "batches", "virtual_ms", "wall_ms", "fps", "live_blocks", "live_objects",
                             "gl_calls_per_frame", "applet_host_share", "handset_share", "share_samples", "startup_ms",
                             "gl_table"}) {

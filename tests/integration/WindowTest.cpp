@@ -2,9 +2,9 @@
 // taken from the screen from outside the handset, is the headless snapshot of the same
 // frame, scaled; and keys typed into the window (xdotool) reach the applet, are written
 // down by --save-keys, and replay headless to the same frames.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,7 +17,6 @@
 #include "HandsetRun.h"
 #include "Skin.h"
 #include "SkinComposer.h"
-#include "ToolRun.h"
 #include "WindowLayout.h"
 
 namespace {
@@ -47,30 +46,15 @@ public:
             return false;
         }
         int ends[2];
-        if (pipe(ends) != 0) {
+        if (pipe2(ends, O_CLOEXEC) != 0) {
             *why = "no pipe for Xvfb";
             return false;
         }
-        log = std::make_unique<TempFolder>();
-        std::string logPath = log->File("xvfb.log");
-        pid = fork();
-        if (pid == 0) {
-            close(ends[0]);
-            int err = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int in = open("/dev/null", O_RDONLY);
-            if (err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(err, 1) < 0 || dup2(err, 2) < 0 || dup2(ends[1], 3) < 0) {
-                _exit(127);
-            }
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        ProcessStart start;
+        start.args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+        start.descriptor3 = ends[1];
+        process = std::make_unique<ChildProcess>(start);
         close(ends[1]);
-        if (pid < 0) {
-            close(ends[0]);
-            *why = "cannot fork for Xvfb";
-            return false;
-        }
         // Xvfb writes its display number once it takes connections.
         std::string number;
         char c;
@@ -79,8 +63,9 @@ public:
         }
         close(ends[0]);
         if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
-            *why = "Xvfb did not start: " + ReadWholeFile(logPath);
-            Stop();
+            ProcessResult ended = process->Wait(milliseconds(0));
+            *why = "Xvfb did not start: " + ended.err + ended.out;
+            process.reset();
             return false;
         }
         display = ":" + number;
@@ -89,12 +74,10 @@ public:
 
     void Stop()
     {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            pid = -1;
+        if (process != nullptr) {
+            process->Signal(SIGTERM);
+            process->Wait(kPatience);
+            process.reset();
         }
     }
 
@@ -103,91 +86,16 @@ public:
     std::string display;
 
 private:
-    pid_t pid = -1;
-    std::unique_ptr<TempFolder> log;
+    std::unique_ptr<ChildProcess> process;
 };
 
-// A handset in a window, running while the test types and looks.
-class WindowedHandset {
-public:
-    // Run in the folder given, where its screenshots go.
-    WindowedHandset(const std::string& display, const std::string& folder, std::vector<std::string> extra)
-    {
-        std::string outPath = outputs.File("stdout");
-        std::string errPath = outputs.File("stderr");
-        std::vector<std::string> args = {DEMO3D_HANDSET, DEMO3D_MODULE, "--window", "--seed", "1", "--clock",
-                                         "virtual", "--strict", "--stats"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        pid = fork();
-        if (pid == 0) {
-            int in = open("/dev/null", O_RDONLY);
-            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-                _exit(127);
-            }
-            std::vector<char*> argv;
-            for (std::string& arg : args) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            PrepareEnvironment({{"DISPLAY", display}});
-            if (chdir(folder.c_str()) != 0) {
-                _exit(127);
-            }
-            alarm(kHandsetTimeoutSeconds);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-
-    ~WindowedHandset()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            Wait();
-        }
-    }
-
-    // The exit status once the handset has ended by itself, waiting at most kPatience.
-    HandsetResult Finish()
-    {
-        auto until = steady_clock::now() + kPatience;
-        int status = 0;
-        while (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) {
-            if (steady_clock::now() > until) {
-                kill(pid, SIGKILL);
-                Wait();
-                result.err = "the handset did not end: " + ReadWholeFile(outputs.File("stderr"));
-                return result;
-            }
-            std::this_thread::sleep_for(milliseconds(20));
-        }
-        if (pid > 0) {
-            pid = -1;
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        }
-        result.out = ReadWholeFile(outputs.File("stdout"));
-        result.err = ReadWholeFile(outputs.File("stderr"));
-        return result;
-    }
-
-    std::string Err() const { return ReadWholeFile(outputs.File("stderr")); }
-
-private:
-    void Wait()
-    {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid = -1;
-    }
-
-    TempFolder outputs;
-    pid_t pid = -1;
-    HandsetResult result;
-};
+// A handset in a window, running while the test types and looks; run in the folder
+// given, where its screenshots go.
+ProcessStart WindowedHandset(const std::string& display, const std::string& folder, std::vector<std::string> extra)
+{
+    extra.insert(extra.begin(), "--window");
+    return HandsetStart(DemoArgs(extra), {{"DISPLAY", display}}, folder);
+}
 
 struct Geometry {
     int x = 0;
@@ -226,14 +134,14 @@ protected:
         }
     }
 
-    ToolResult X(const std::vector<std::string>& args) { return RunTool(args, {{"DISPLAY", server->display}}); }
+    ProcessResult X(const std::vector<std::string>& args) { return RunTool(args, {{"DISPLAY", server->display}}); }
 
     // The handset's window, once it is there.
-    std::string FindWindow(WindowedHandset& handset)
+    std::string FindWindow(ChildProcess& handset)
     {
         auto until = steady_clock::now() + kPatience;
         while (steady_clock::now() < until) {
-            ToolResult found = X({"xdotool", "search", "--name", "^demo3d"});
+            ProcessResult found = X({"xdotool", "search", "--name", "^demo3d"});
             if (found.exitCode == 0 && !found.out.empty()) {
                 return found.out.substr(0, found.out.find('\n'));
             }
@@ -248,7 +156,7 @@ protected:
     {
         auto until = steady_clock::now() + kPatience;
         while (steady_clock::now() < until) {
-            ToolResult title = X({"xdotool", "getwindowname", window});
+            ProcessResult title = X({"xdotool", "getwindowname", window});
             if (title.exitCode == 0 && Contains(title.out, "paused") == suspended) {
                 return true;
             }
@@ -260,7 +168,7 @@ protected:
     Geometry GeometryOf(const std::string& window)
     {
         Geometry geometry;
-        ToolResult shell = X({"xdotool", "getwindowgeometry", "--shell", window});
+        ProcessResult shell = X({"xdotool", "getwindowgeometry", "--shell", window});
         EXPECT_EQ(shell.exitCode, 0) << shell.err;
         std::istringstream lines(shell.out);
         std::string line;
@@ -319,17 +227,17 @@ TEST_F(WindowTest, ShowsTheHeadlessSnapshotScaledOnTheScreen)
     ASSERT_TRUE(ReadPng(folder.File("headless/" + PngName(kFrame)), &snapshot));
 
     // Suspended after that frame, the window keeps showing it until Esc.
-    WindowedHandset handset(server->display, folder.Path(), {"--skin", "none", "--scale", std::to_string(kScale), "--keys", std::to_string(kFrame) + ":suspend"});
+    ChildProcess handset(WindowedHandset(server->display, folder.Path(), {"--skin", "none", "--scale", std::to_string(kScale), "--keys", std::to_string(kFrame) + ":suspend"}));
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
     Geometry geometry = GeometryOf(window);
     EXPECT_EQ(geometry.width, 240 * kScale);
     EXPECT_EQ(geometry.height, 320 * kScale);
-    ToolResult shot = X({"import", "-window", "root", "png24:" + folder.File("screen.png")});
+    ProcessResult shot = X({"import", "-window", "root", "png24:" + folder.File("screen.png")});
     ASSERT_EQ(shot.exitCode, 0) << shot.err;
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.Stat("frames"), kFrame);
     EXPECT_EQ(run.Stat("live_blocks"), 0u);
@@ -357,7 +265,7 @@ TEST_F(WindowTest, AScreenshotThatCannotBeWrittenMakesTheExitCodeOne)
     TempFolder base;
     std::string gone = base.File("gone");
     ASSERT_TRUE(std::filesystem::create_directory(gone));
-    WindowedHandset handset(server->display, gone, {"--keys", "9:suspend"});
+    ChildProcess handset(WindowedHandset(server->display, gone, {"--keys", "9:suspend"}));
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
@@ -369,7 +277,7 @@ TEST_F(WindowTest, AScreenshotThatCannotBeWrittenMakesTheExitCodeOne)
     }
     EXPECT_TRUE(Contains(handset.Err(), "cannot write the screenshot")) << handset.Err();
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.Stat("live_blocks"), 0u);
 }
@@ -379,8 +287,8 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
     TempFolder folder;
     std::string keyLog = folder.File("keys.txt");
     std::string shots = folder.File("window");
-    WindowedHandset handset(server->display, folder.Path(),
-                            {"--skin", "none", "--keys", "45:suspend", "--save-keys", keyLog, "--shots", shots, "--every", "9"});
+    ChildProcess handset(WindowedHandset(server->display, folder.Path(),
+                            {"--skin", "none", "--keys", "45:suspend", "--save-keys", keyLog, "--shots", shots, "--every", "9"}));
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
@@ -409,7 +317,7 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
     // p resumes what the script suspended; losing the focus suspends, regaining it resumes.
     ASSERT_EQ(X({"xdotool", "key", "p"}).exitCode, 0);
     ASSERT_TRUE(AwaitSuspended(window, false)) << handset.Err();
-    ToolResult root = X({"xdotool", "search", "--maxdepth", "0", "--name", ""});
+    ProcessResult root = X({"xdotool", "search", "--maxdepth", "0", "--name", ""});
     ASSERT_EQ(root.exitCode, 0) << root.err;
     ASSERT_EQ(X({"xdotool", "windowfocus", "--sync", window}).exitCode, 0);
     ASSERT_EQ(X({"xdotool", "windowfocus", root.out.substr(0, root.out.find('\n'))}).exitCode, 0);
@@ -424,7 +332,7 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAppletAndReplayHeadless)
         std::this_thread::sleep_for(milliseconds(20));
     }
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     uint64_t last = run.Stat("frames");
     EXPECT_EQ(run.Stat("live_blocks"), 0u);
@@ -488,7 +396,7 @@ std::pair<int, int> Middle(const KeyRegion& key)
 }
 
 // Waits until the handset's stderr holds this text.
-bool AwaitSaid(WindowedHandset& handset, const std::string& text)
+bool AwaitSaid(ChildProcess& handset, const std::string& text)
 {
     auto until = steady_clock::now() + kPatience;
     while (!Contains(handset.Err(), text)) {
@@ -523,9 +431,9 @@ TEST_F(WindowTest, ShowsTheHeadlessFrameInTheSkinDrawnAtTheWindowsScale)
     ASSERT_TRUE(ReadPng(folder.File("headless/" + PngName(kFrame)), &picture));
     ASSERT_EQ(picture.width, skin.width);
 
-    WindowedHandset handset(server->display, folder.Path(),
+    ChildProcess handset(WindowedHandset(server->display, folder.Path(),
                             {"--skin", "candybar240", "--scale", std::to_string(kScale), "--keys",
-                             std::to_string(kFrame) + ":suspend"});
+                             std::to_string(kFrame) + ":suspend"}));
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
@@ -533,12 +441,12 @@ TEST_F(WindowTest, ShowsTheHeadlessFrameInTheSkinDrawnAtTheWindowsScale)
     EXPECT_EQ(geometry.width, static_cast<int>(skin.width) * kScale);
     EXPECT_EQ(geometry.height, static_cast<int>(skin.height) * kScale);
     // The status line: what changes first, then the program and the skin.
-    ToolResult title = X({"xdotool", "getwindowname", window});
+    ProcessResult title = X({"xdotool", "getwindowname", window});
     EXPECT_EQ(title.out, "flag \u00b7 paused \u2014 demo3d (candybar240)\n");
-    ToolResult shot = X({"import", "-window", "root", "png24:" + folder.File("screen.png")});
+    ProcessResult shot = X({"import", "-window", "root", "png24:" + folder.File("screen.png")});
     ASSERT_EQ(shot.exitCode, 0) << shot.err;
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.Stat("frames"), kFrame);
 
@@ -576,9 +484,9 @@ TEST_F(WindowTest, AClickOnTheStarKeySwitchesTheSceneAtOnce)
     TempFolder folder;
     std::string keyLog = folder.File("keys.txt");
     std::string shots = folder.File("window");
-    WindowedHandset handset(server->display, folder.Path(),
+    ChildProcess handset(WindowedHandset(server->display, folder.Path(),
                             {"--skin", "candybar240", "--scale", "1", "--fps", "30", "--log-keys", "--save-keys",
-                             keyLog, "--shots", shots, "--every", "1"});
+                             keyLog, "--shots", shots, "--every", "1"}));
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     auto until = steady_clock::now() + kPatience;
@@ -597,7 +505,7 @@ TEST_F(WindowTest, AClickOnTheStarKeySwitchesTheSceneAtOnce)
         std::this_thread::sleep_for(milliseconds(20));
     }
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     // The very next frame shows the next scene: the same as a headless run given the
@@ -616,28 +524,36 @@ TEST_F(WindowTest, AClickOnTheStarKeySwitchesTheSceneAtOnce)
     EXPECT_NE(windowFrame, ReadWholeFile(folder.File("unplayed/" + PngName(next))));
 }
 
-TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePointerLeavesIt)
-{
-    Skin skin = ReadSkin("candybar240");
-    const KeyRegion* five = skin.KeyWithCode(PLATFORM_KEY_5);
-    ASSERT_NE(five, nullptr);
-    TempFolder folder;
-    WindowedHandset handset(server->display, folder.Path(),
-                            {"--skin", "candybar240", "--scale", "1", "--fps", "30", "--log-keys"});
-    std::string window = FindWindow(handset);
-    ASSERT_FALSE(window.empty());
-    Geometry geometry = GeometryOf(window);
+// A key of the skin held down, with the mouse or on the keyboard: the handset with the
+// default skin at 30 frames a second, saying which keys it delivers.
+class WindowHeldKeyTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        skin = ReadSkin("candybar240");
+        handset = std::make_unique<ChildProcess>(
+            WindowedHandset(server->display, folder.Path(), {"--skin", "candybar240", "--scale", "1", "--fps", "30", "--log-keys"}));
+        window = FindWindow(*handset);
+        ASSERT_FALSE(window.empty());
+        geometry = GeometryOf(window);
+        unlit = Composed(skin, 1, {});
+    }
+
     // Pixels of the key's box unlike the key drawn lit (or not), as the composer draws it:
     // lit in its own shape, the rest of the box as the skin has it.
-    RgbImage unlit = Composed(skin, 1, {});
-    auto unlike = [&](const KeyRegion* key, bool lit) {
-        SkinRect bounds = key->Bounds();
+    size_t Unlike(const KeyRegion& key, bool lit)
+    {
+        SkinRect bounds = key.Bounds();
         RgbImage screen;
         if (X({"import", "-window", "root", "png24:" + folder.File("screen.png")}).exitCode != 0 ||
             !ReadPng(folder.File("screen.png"), &screen)) {
-            return size_t{1};
+            return 1;
         }
-        RgbImage expected = lit ? Composed(skin, 1, {key->Code()}) : unlit;
+        RgbImage expected = lit ? Composed(skin, 1, {key.Code()}) : unlit;
         size_t different = 0;
         size_t litPixels = 0;
         for (uint32_t y = static_cast<uint32_t>(bounds.y); y < static_cast<uint32_t>(bounds.y + bounds.height); ++y) {
@@ -649,84 +565,137 @@ TEST_F(WindowTest, AKeyHeldWithTheMouseOrTheKeyboardIsLitUntilReleasedOrThePoint
         }
         // A lit key that looks unlit would pass for one.
         return different + (lit && litPixels == 0 ? 1 : 0);
-    };
-    auto awaitLit = [&](bool lit, const KeyRegion* key) {
+    }
+
+    // Waits until the key is drawn lit (or not).
+    void AwaitLit(const KeyRegion& key, bool lit)
+    {
         auto until = steady_clock::now() + kPatience;
-        size_t different = unlike(key, lit);
+        size_t different = Unlike(key, lit);
         while (different != 0 && steady_clock::now() < until) {
             std::this_thread::sleep_for(milliseconds(50));
-            different = unlike(key, lit);
+            different = Unlike(key, lit);
         }
         EXPECT_EQ(different, 0u) << "pixels of the key's box that are not as drawn " << (lit ? "lit" : "unlit");
-        return different == 0;
-    };
-    ASSERT_TRUE(awaitLit(false, five));
-    auto [x, y] = Middle(*five);
-    // The pointer on the key and the focus on the window first, and the applet running: a
-    // press taken while the focus is still on its way would find the applet suspended.
-    ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)}).exitCode, 0);
-    ASSERT_EQ(X({"xdotool", "windowfocus", "--sync", window}).exitCode, 0);
-    auto running = steady_clock::now() + kPatience;
-    while (Contains(X({"xdotool", "getwindowname", window}).out, "paused") && steady_clock::now() < running) {
+    }
+
+    // The focus taken from the window and given back, each seen by the applet: once it
+    // has resumed, the handset has had the window's focus before anything the test sends
+    // next. (A press that reaches a suspended applet is dropped, and SDL drops a click
+    // that comes with the focus.)
+    void FocusTheWindow()
+    {
+        ProcessResult root = X({"xdotool", "search", "--maxdepth", "0", "--name", ""});
+        ASSERT_EQ(root.exitCode, 0) << root.err;
+        ASSERT_EQ(X({"xdotool", "windowfocus", root.out.substr(0, root.out.find('\n'))}).exitCode, 0);
+        ASSERT_TRUE(AwaitSuspended(window, true)) << "the applet was not suspended when the window lost the focus\n"
+                                                  << handset->Err();
+        ASSERT_EQ(X({"xdotool", "windowfocus", "--sync", window}).exitCode, 0);
+        ASSERT_TRUE(AwaitSuspended(window, false)) << "the applet did not resume with the focus\n" << handset->Err();
+        // SDL's window for a click that comes with the focus is 10 ms.
         std::this_thread::sleep_for(milliseconds(50));
     }
-    ASSERT_EQ(X({"xdotool", "mousedown", "1"}).exitCode, 0);
-    ASSERT_TRUE(AwaitSaid(handset, "press of key 0xE026")) << handset.Err();
-    EXPECT_TRUE(awaitLit(true, five)) << "the held key is not drawn lit";
-    EXPECT_FALSE(Contains(handset.Err(), "release of key 0xE026")) << "released while the button is down";
-    ASSERT_EQ(X({"xdotool", "mouseup", "1"}).exitCode, 0);
-    ASSERT_TRUE(AwaitSaid(handset, "release of key 0xE026")) << handset.Err();
-    EXPECT_TRUE(awaitLit(false, five)) << "the released key is still drawn lit";
 
-    // Held again, then the pointer slides off the key while the button stays down.
+    // The pointer on the key, as the X server has it, and the focus on the window.
+    void PointAt(const KeyRegion& key)
+    {
+        auto [x, y] = Middle(key);
+        ASSERT_EQ(X({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y)})
+                      .exitCode,
+                  0);
+        ASSERT_NO_FATAL_FAILURE(FocusTheWindow());
+        ProcessResult where = X({"xdotool", "getmouselocation", "--shell"});
+        ASSERT_EQ(where.exitCode, 0) << where.err;
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(where.out, found, std::regex("X=([0-9]+)\nY=([0-9]+)\n(?:SCREEN=[0-9]+\n)?WINDOW=([0-9]+)")))
+            << where.out;
+        const int32_t atX = std::stoi(found[1]) - geometry.x;
+        const int32_t atY = std::stoi(found[2]) - geometry.y;
+        EXPECT_EQ(found[3].str(), window) << "the pointer is not over the handset's window";
+        ASSERT_EQ(skin.KeyAt(atX, atY), &key) << "the pointer is at " << atX << ", " << atY << " of the window";
+    }
+
+    // Esc ends the run; each of these keys was pressed once and released once.
+    void ExpectOnePressAndReleaseOf(std::initializer_list<std::string> codes)
+    {
+        ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
+        HandsetResult run = handset->Wait(kPatience);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        auto count = [&run](const std::string& text) {
+            size_t times = 0;
+            for (size_t at = run.err.find(text); at != std::string::npos; at = run.err.find(text, at + 1)) {
+                ++times;
+            }
+            return times;
+        };
+        for (const std::string& code : codes) {
+            EXPECT_EQ(count("press of key " + code), 1u) << run.err;
+            EXPECT_EQ(count("release of key " + code), 1u) << run.err;
+        }
+    }
+
+    Skin skin;
+    RgbImage unlit;  // the picture with no key held
+    TempFolder folder;
+    std::unique_ptr<ChildProcess> handset;
+    std::string window;
+    Geometry geometry;
+};
+
+TEST_F(WindowHeldKeyTest, AKeyHeldWithTheMouseIsLitUntilTheButtonIsReleased)
+{
+    const KeyRegion* five = skin.KeyWithCode(PLATFORM_KEY_5);
+    ASSERT_NE(five, nullptr);
+    AwaitLit(*five, false);
+    ASSERT_NO_FATAL_FAILURE(PointAt(*five));
+    ASSERT_EQ(X({"xdotool", "mousedown", "1"}).exitCode, 0);
+    ASSERT_TRUE(AwaitSaid(*handset, "press of key 0xE026")) << handset->Err();
+    AwaitLit(*five, true);
+    EXPECT_FALSE(Contains(handset->Err(), "release of key 0xE026")) << "released while the button is down";
+    ASSERT_EQ(X({"xdotool", "mouseup", "1"}).exitCode, 0);
+    ASSERT_TRUE(AwaitSaid(*handset, "release of key 0xE026")) << handset->Err();
+    AwaitLit(*five, false);
+    ExpectOnePressAndReleaseOf({"0xE026"});
+}
+
+// Letting go of the button off the key then sends nothing more.
+TEST_F(WindowHeldKeyTest, AKeyHeldWithTheMouseIsReleasedWhenThePointerLeavesIt)
+{
     const KeyRegion* eight = skin.KeyWithCode(PLATFORM_KEY_8);
     ASSERT_NE(eight, nullptr);
-    auto [ex, ey] = Middle(*eight);
-    ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, std::to_string(ex), std::to_string(ey), "mousedown", "1"})
-                  .exitCode,
-              0);
-    ASSERT_TRUE(AwaitSaid(handset, "press of key 0xE029")) << handset.Err();
+    ASSERT_NO_FATAL_FAILURE(PointAt(*eight));
+    ASSERT_EQ(X({"xdotool", "mousedown", "1"}).exitCode, 0);
+    ASSERT_TRUE(AwaitSaid(*handset, "press of key 0xE029")) << handset->Err();
+    AwaitLit(*eight, true);
     ASSERT_EQ(X({"xdotool", "mousemove", "--window", window, "2", "2"}).exitCode, 0);
-    ASSERT_TRUE(AwaitSaid(handset, "release of key 0xE029")) << handset.Err();
+    ASSERT_TRUE(AwaitSaid(*handset, "release of key 0xE029")) << handset->Err();
+    AwaitLit(*eight, false);
     ASSERT_EQ(X({"xdotool", "mouseup", "1"}).exitCode, 0);
+    ExpectOnePressAndReleaseOf({"0xE029"});
+}
 
-    // A key held on the keyboard is lit on the keypad too: the keypad's 4, and the # and
-    // 0 of the main row.
+// The keypad's 4, and the # and 0 of the main row.
+TEST_F(WindowHeldKeyTest, AKeyHeldOnTheKeyboardIsLitOnTheKeypadUntilReleased)
+{
     struct Typed {
         const char* keysym;
         uint16_t code;
         const char* hex;
     };
+    ASSERT_NO_FATAL_FAILURE(FocusTheWindow());
     for (Typed typed : {Typed{"KP_4", PLATFORM_KEY_4, "0xE025"}, Typed{"numbersign", PLATFORM_KEY_POUND, "0xE02D"},
                         Typed{"0", PLATFORM_KEY_0, "0xE02C"}}) {
+        SCOPED_TRACE(typed.keysym);
         const KeyRegion* key = skin.KeyWithCode(typed.code);
-        ASSERT_NE(key, nullptr) << typed.keysym;
+        ASSERT_NE(key, nullptr);
         ASSERT_EQ(X({"xdotool", "keydown", typed.keysym}).exitCode, 0);
-        ASSERT_TRUE(AwaitSaid(handset, std::string("press of key ") + typed.hex)) << handset.Err();
-        EXPECT_TRUE(awaitLit(true, key)) << typed.keysym << " held on the keyboard is not drawn lit";
+        ASSERT_TRUE(AwaitSaid(*handset, std::string("press of key ") + typed.hex)) << handset->Err();
+        AwaitLit(*key, true);
         ASSERT_EQ(X({"xdotool", "keyup", typed.keysym}).exitCode, 0);
-        ASSERT_TRUE(AwaitSaid(handset, std::string("release of key ") + typed.hex)) << handset.Err();
-        EXPECT_TRUE(awaitLit(false, key)) << typed.keysym << " let go on the keyboard is still drawn lit";
+        ASSERT_TRUE(AwaitSaid(*handset, std::string("release of key ") + typed.hex)) << handset->Err();
+        AwaitLit(*key, false);
     }
-    ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    // One press and one release each: letting go off the key sends nothing more.
-    for (const char* code : {"0xE026", "0xE029"}) {
-        std::string text = run.err;
-        size_t presses = 0;
-        size_t releases = 0;
-        for (size_t at = text.find(std::string("press of key ") + code); at != std::string::npos;
-             at = text.find(std::string("press of key ") + code, at + 1)) {
-            ++presses;
-        }
-        for (size_t at = text.find(std::string("release of key ") + code); at != std::string::npos;
-             at = text.find(std::string("release of key ") + code, at + 1)) {
-            ++releases;
-        }
-        EXPECT_EQ(presses, 1u) << code << ": " << text;
-        EXPECT_EQ(releases, 1u) << code << ": " << text;
-    }
+    ExpectOnePressAndReleaseOf({"0xE025", "0xE02D", "0xE02C"});
 }
 
 // Pixels of the picture's box in the grab that have the highlight's colour (the overlays'
@@ -765,8 +734,8 @@ TEST_F(WindowTest, PauseAndHelpAreSaidOverThePicture)
 {
     Skin skin = ReadSkin("candybar240");
     TempFolder folder;
-    WindowedHandset handset(server->display, folder.Path(),
-                            {"--skin", "candybar240", "--scale", "1", "--keys", "30:suspend"});
+    ChildProcess handset(WindowedHandset(server->display, folder.Path(),
+                            {"--skin", "candybar240", "--scale", "1", "--keys", "30:suspend"}));
     std::string window = FindWindow(handset);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
@@ -805,7 +774,7 @@ TEST_F(WindowTest, PauseAndHelpAreSaidOverThePicture)
     EXPECT_EQ(running.emphasised, 0u);
     EXPECT_EQ(running.dimmedKeys, 0u);
     ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(Contains(run.err, "shows no help")) << run.err;
 }
@@ -838,9 +807,9 @@ TEST_P(DisplayLoss, EndsTheRunThroughTheHandsetsOwnPath)
         GTEST_SKIP() << "no X server can start here: " << why;
     }
     TempFolder folder;
-    WindowedHandset handset(server.display, folder.Path(),
+    ChildProcess handset(WindowedHandset(server.display, folder.Path(),
                             {"--size", "96x128", "--record", c.record, "--save-keys", "keys.txt", "--keys", "10:star",
-                             "--shots", "shots", "--every", "9"});
+                             "--shots", "shots", "--every", "9"}));
     // Until the session has drawn a few batches.
     auto until = steady_clock::now() + kPatience;
     auto frames = [&folder] {
@@ -856,7 +825,7 @@ TEST_P(DisplayLoss, EndsTheRunThroughTheHandsetsOwnPath)
     }
     ASSERT_GE(frames(), 4u) << handset.Err();
     server.Stop();
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     EXPECT_EQ(run.exitCode, 1) << run.err;
     std::smatch said;
     const std::string err = run.err;
@@ -877,7 +846,7 @@ TEST_P(DisplayLoss, EndsTheRunThroughTheHandsetsOwnPath)
         }
         EXPECT_EQ(recorded, presented);
     } else {
-        ToolResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+        ProcessResult probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
                                     "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", folder.File(c.record)});
         EXPECT_EQ(probe.exitCode, 0) << probe.err;
         EXPECT_EQ(std::strtoull(probe.out.c_str(), nullptr, 10), presented) << probe.out;
@@ -904,42 +873,37 @@ public:
         if (!server.Start(why, size + "x24")) {
             return false;
         }
-        manager = fork();
-        if (manager == 0) {
-            int quiet = open("/dev/null", O_RDWR);
-            if (quiet < 0 || dup2(quiet, 0) < 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0) {
-                _exit(127);
-            }
-            PrepareEnvironment({{"DISPLAY", server.display}});
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        ProcessStart start;
+        start.args = {"openbox", "--sm-disable"};
+        start.environment = {{"DISPLAY", server.display}};
+        manager = std::make_unique<ChildProcess>(start);
         // The manager is there once it has said so on the root window.
         auto until = steady_clock::now() + kPatience;
         while (steady_clock::now() < until) {
             if (Contains(X({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out, "window id")) {
                 return true;
             }
+            if (!manager->Running()) {
+                break;
+            }
             std::this_thread::sleep_for(milliseconds(50));
         }
-        *why = "openbox did not take the screen";
+        *why = "openbox did not take the screen: " + manager->Err();
         return false;
     }
 
     ~ManagedScreen()
     {
-        if (manager > 0) {
-            kill(manager, SIGTERM);
-            int status = 0;
-            while (waitpid(manager, &status, 0) < 0 && errno == EINTR) {
-            }
+        if (manager != nullptr) {
+            manager->Signal(SIGTERM);
+            manager->Wait(kPatience);
         }
     }
 
-    ToolResult X(const std::vector<std::string>& args) { return RunTool(args, {{"DISPLAY", server.display}}); }
+    ProcessResult X(const std::vector<std::string>& args) { return RunTool(args, {{"DISPLAY", server.display}}); }
 
     XServer server;
-    pid_t manager = -1;
+    std::unique_ptr<ChildProcess> manager;
 };
 
 // The window manager's frame around a window: left, right, top, bottom.
@@ -965,11 +929,11 @@ protected:
         }
     }
 
-    std::string FindManagedWindow(ManagedScreen& screen, WindowedHandset& handset)
+    std::string FindManagedWindow(ManagedScreen& screen, ChildProcess& handset)
     {
         auto until = steady_clock::now() + kPatience;
         while (steady_clock::now() < until) {
-            ToolResult found = screen.X({"xdotool", "search", "--name", "demo3d"});
+            ProcessResult found = screen.X({"xdotool", "search", "--name", "demo3d"});
             if (found.exitCode == 0 && !found.out.empty()) {
                 return found.out.substr(0, found.out.find('\n'));
             }
@@ -1079,7 +1043,7 @@ TEST_F(ManagedWindowTest, TheDefaultScaleIsTheLargestAtWhichTheFramedWindowFitsT
         if (tooLarge) {
             extra.insert(extra.end(), {"--scale", "9"});
         }
-        WindowedHandset handset(screen.server.display, folder.Path(), extra);
+        ChildProcess handset(WindowedHandset(screen.server.display, folder.Path(), extra));
         std::string window = FindManagedWindow(screen, handset);
         ASSERT_FALSE(window.empty());
         auto until = steady_clock::now() + kPatience;
@@ -1100,7 +1064,7 @@ TEST_F(ManagedWindowTest, TheDefaultScaleIsTheLargestAtWhichTheFramedWindowFitsT
         EXPECT_LE(geometry.x + geometry.width + frame[1], c.width);
         EXPECT_LE(geometry.y + geometry.height + frame[3], c.height);
         ASSERT_EQ(screen.X({"xdotool", "windowactivate", "--sync", window, "key", "Escape"}).exitCode, 0);
-        HandsetResult run = handset.Finish();
+        HandsetResult run = handset.Wait(kPatience);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         std::string clamped = "--scale 9 does not fit the display";
         EXPECT_EQ(Contains(run.err, clamped), tooLarge) << run.err;
@@ -1119,7 +1083,7 @@ TEST_F(ManagedWindowTest, ResizedOrFullScreenThePictureTakesAWholeScaleCentredAn
     std::string why;
     ASSERT_TRUE(screen.Start("1920x1080", &why)) << why;
     TempFolder folder;
-    WindowedHandset handset(screen.server.display, folder.Path(), {"--skin", "candybar176", "--fps", "30", "--log-keys"});
+    ChildProcess handset(WindowedHandset(screen.server.display, folder.Path(), {"--skin", "candybar176", "--fps", "30", "--log-keys"}));
     std::string window = FindManagedWindow(screen, handset);
     ASSERT_FALSE(window.empty());
     AreaSize picture{static_cast<int32_t>(skin.width), static_cast<int32_t>(skin.height)};
@@ -1187,7 +1151,7 @@ TEST_F(ManagedWindowTest, ResizedOrFullScreenThePictureTakesAWholeScaleCentredAn
         ASSERT_TRUE(AwaitSize(screen, window, windowed.width, windowed.height)) << "still full screen";
     }
     ASSERT_EQ(screen.X({"xdotool", "windowactivate", "--sync", window, "key", "Escape"}).exitCode, 0);
-    HandsetResult run = handset.Finish();
+    HandsetResult run = handset.Wait(kPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 

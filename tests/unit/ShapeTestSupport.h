@@ -49,8 +49,6 @@ public:
 };
 
 // The GL calls of one kind, in order.
-inline std::vector<GraphicsCall> CallsNamed(const CallLog& log, const std::string& name) { return log.Named(name); }
-
 // Names of the calls, with the mode of each glDrawElements and the capability of each
 // glEnable/glDisable folded in, for comparing short call sequences.
 inline std::vector<std::string> Transcript(const CallLog& log)

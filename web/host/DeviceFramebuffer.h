@@ -14,7 +14,6 @@ public:
     // False when WebGL cannot make one of this size.
     bool Create(uint32_t width, uint32_t height);
     void Destroy();
-    bool Valid() const { return framebuffer != 0; }
 
     // Makes it what GL draws into (after the GL library has made its context current,
     // which binds the canvas's).

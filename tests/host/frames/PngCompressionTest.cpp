@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "Display.h"
-#include "HandsetRun.h"
+#include "PngRead.h"
 #include "PngSnapshots.h"
+#include "ReadWholeFile.h"
+#include "TempFolder.h"
 
 namespace {
 
-using namespace handset_test;
+using namespace test_support;
 using Compression = PngSnapshots::Compression;
 
 // Every RGB565 value once, in a 256x256 picture: each channel's every level, in every

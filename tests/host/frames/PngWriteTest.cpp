@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "FileSizeLimit.h"
-#include "HandsetRun.h"
 #include "PngSnapshots.h"
+#include "TempFolder.h"
 
 namespace {
 
-using handset_test::TempFolder;
+using test_support::TempFolder;
 
 constexpr uint32_t kWidth = 240;
 constexpr uint32_t kHeight = 320;

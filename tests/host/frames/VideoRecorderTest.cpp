@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "HandsetRun.h"
+#include "TempFolder.h"
 #include "VideoRecorder.h"
 
 namespace {
@@ -51,8 +51,8 @@ protected:
     }
 
     std::string saved;
-    handset_test::TempFolder first;
-    handset_test::TempFolder second;
+    test_support::TempFolder first;
+    test_support::TempFolder second;
 };
 
 TEST_F(VideoRecorderPath, FindsTheFirstExecutableFileOnPath)
@@ -117,7 +117,7 @@ class RecordingContainer : public ::testing::TestWithParam<ContainerCase> {};
 
 TEST_P(RecordingContainer, IsWholeOnlyWhenItsSizesFillTheFile)
 {
-    handset_test::TempFolder folder;
+    test_support::TempFolder folder;
     std::ofstream(folder.File("video"), std::ios::binary) << GetParam().bytes;
     std::string problem;
     bool whole = VideoRecorder::LooksWhole(folder.File("video"), GetParam().format, &problem);

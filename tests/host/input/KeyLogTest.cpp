@@ -6,15 +6,15 @@
 #include <string>
 
 #include "FileSizeLimit.h"
-#include "HandsetRun.h"
 #include "KeyLog.h"
 #include "PlatformContract.h"
+#include "TempFolder.h"
 
 namespace {
 
 TEST(KeyLog, AWriteRefusedHalfWaySaysWhy)
 {
-    handset_test::TempFolder folder;
+    test_support::TempFolder folder;
     const std::string path = folder.File("keys.txt");
     KeyLog log(path);
     ASSERT_TRUE(log.Open());

@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "CaseName.h"
-#include "HandsetRun.h"
 #include "KeyScript.h"
 #include "PlatformContract.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -141,17 +141,9 @@ TEST_P(KeyScriptQuoting, QuotesAShortEscapedPartOfTheEntry)
     EXPECT_EQ(error, GetParam().saying);
 }
 
-const std::string kHugeEntry(15u << 20, 'x');
-
 INSTANTIATE_TEST_SUITE_P(
     Messages, KeyScriptQuoting,
     ::testing::Values(
-        QuotedCase{"huge_entry", "1:up," + kHugeEntry,
-                   "bad key script entry \"" + std::string(60, 'x') + "...\" (15728640 bytes): expected FRAME:KEY"},
-        QuotedCase{"huge_key", "1:" + kHugeEntry,
-                   "bad key script entry \"1:" + std::string(58, 'x') + "...\" (15728642 bytes): unknown key \"" +
-                       std::string(60, 'x') + "...\" (15728640 bytes) (give a code in hex or decimal, or one of 0-9, "
-                       "star, pound, up, down, left, right, select, suspend, resume; +KEY only presses, -KEY only releases)"},
         QuotedCase{"escape_sequence", "1:\x1B[2J\x1B]0;title\x07",
                    "bad key script entry \"1:\\x1B[2J\\x1B]0;title\\x07\": unknown key \"\\x1B[2J\\x1B]0;title\\x07\" (give a "
                    "code in hex or decimal, or one of 0-9, star, pound, up, down, left, right, select, suspend, resume; "
@@ -167,6 +159,33 @@ INSTANTIATE_TEST_SUITE_P(
                        "\" (give a code in hex or decimal, or one of 0-9, star, pound, up, down, left, right, select, "
                        "suspend, resume; +KEY only presses, -KEY only releases)"}),
     [](const ::testing::TestParamInfo<QuotedCase>& info) { return std::string(info.param.name); });
+
+// The same for an entry of 15 MiB, made here rather than in the table: the table's
+// values are built in every process of this program, whichever test it runs.
+TEST(KeyScriptQuotingHuge, QuotesSixtyBytesAndTheSize)
+{
+    const std::string huge(15u << 20, 'x');
+    const std::string keyHelp =
+        " (give a code in hex or decimal, or one of 0-9, star, pound, up, down, left, right, select, suspend, resume; "
+        "+KEY only presses, -KEY only releases)";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string saying;
+    } cases[] = {
+        {"huge entry", "1:up," + huge,
+         "bad key script entry \"" + std::string(60, 'x') + "...\" (15728640 bytes): expected FRAME:KEY"},
+        {"huge key", "1:" + huge,
+         "bad key script entry \"1:" + std::string(58, 'x') + "...\" (15728642 bytes): unknown key \"" +
+             std::string(60, 'x') + "...\" (15728640 bytes)" + keyHelp},
+    };
+    for (const auto& c : cases) {
+        KeyScript script;
+        std::string error;
+        EXPECT_FALSE(script.Parse(c.text, &error)) << c.name;
+        EXPECT_EQ(error, c.saying) << c.name;
+    }
+}
 
 // A step stands for the platform events the applet is sent, in their order.
 TEST(KeyScriptEvents, AKeyIsItsPressThenItsRelease)
@@ -232,7 +251,7 @@ protected:
         return path;
     }
 
-    handset_test::TempFolder folder;
+    test_support::TempFolder folder;
     KeyScript script;
     std::string error;
 };

@@ -7,13 +7,14 @@
 #include <sstream>
 
 #include "AbruptEnd.h"
-#include "HandsetRun.h"
+#include "ReadWholeFile.h"
+#include "TempFolder.h"
 #include "WholeFile.h"
 
 namespace {
 
-using handset_test::ReadWholeFile;
-using handset_test::TempFolder;
+using test_support::ReadWholeFile;
+using test_support::TempFolder;
 
 std::vector<std::string> Names(const std::string& folder)
 {

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "FileManager.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -20,9 +20,8 @@ class FileManagerConfinementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "handset-confinement-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        top = pattern;
+        ASSERT_FALSE(base.Path().empty());
+        top = base.Path();
         folder = top / "module";
         fs::create_directory(folder);
         fs::create_directory(folder / "sub");
@@ -30,8 +29,6 @@ protected:
         std::ofstream(folder / "sub" / "inner.bin") << "inner";
         std::ofstream(top / "secret.txt") << "secret";
     }
-
-    void TearDown() override { fs::remove_all(top); }
 
     void Link(const std::string& target, const std::string& name)
     {
@@ -63,6 +60,7 @@ protected:
         return *manager;
     }
 
+    test_support::TempFolder base;
     fs::path top;
     fs::path folder;
     ObjectCensus census;

@@ -2,11 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "FileManager.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -17,9 +17,8 @@ class FileManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "handset-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        top = pattern;
+        ASSERT_FALSE(base.Path().empty());
+        top = base.Path();
         folder = top / "module";
         fs::create_directory(folder);
         fs::create_directory(folder / "sub");
@@ -29,8 +28,6 @@ protected:
         manager = census.Make<FileManager>(folder.string());
         ASSERT_TRUE(manager->Usable());
     }
-
-    void TearDown() override { fs::remove_all(top); }
 
     static void Write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -52,6 +49,7 @@ protected:
         return text;
     }
 
+    test_support::TempFolder base;
     fs::path top;
     fs::path folder;
     ObjectCensus census;

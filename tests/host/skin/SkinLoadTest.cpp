@@ -5,14 +5,14 @@
 
 #include <fstream>
 
-#include "HandsetRun.h"
 #include "PlatformContract.h"
 #include "Skin.h"
 #include "SkinCatalog.h"
+#include "TempFolder.h"
 
 namespace {
 
-using handset_test::TempFolder;
+using test_support::TempFolder;
 
 void WriteFile(const std::string& path, const std::string& text)
 {
