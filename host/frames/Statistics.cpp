@@ -41,6 +41,7 @@ void Statistics::Present(const Bitmap&, uint64_t frame)
     Tally& tally = scenes[frameScene];
     ++tally.frames;
     tally.glCalls += taken.glCalls;
+    lastFrameGlCalls = taken.glCalls;
     tally.samples += taken.samples;
     tally.samplesInsideGl += taken.samplesInsideGl;
     tally.samplesInHandset += taken.samplesInHandset;

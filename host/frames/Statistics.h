@@ -48,6 +48,10 @@ public:
     void LoopStarted();
     void LoopEnded();
 
+    // The GL calls of the last frame presented, when they are counted (--stats).
+    bool CountsGlCalls() const { return detailed; }
+    uint64_t LastFrameGlCalls() const { return lastFrameGlCalls; }
+
     struct Totals {
         uint64_t virtualMs;
         uint64_t wallMs;
@@ -79,6 +83,7 @@ private:
 
     bool detailed;
     uint64_t frames = 0;
+    uint64_t lastFrameGlCalls = 0;
     uint64_t framesAtLastReturn = 0;
     uint64_t batches = 0;
 

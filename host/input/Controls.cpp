@@ -19,6 +19,7 @@ const Control kControls[] = {
     {"Esc, closing the window", "", "stop the applet as the platform would", true},
     {"F12", "", "screenshot: a PNG of the screen in the current folder (window)", false},
     {"F11, Alt+Enter", "", "full screen on or off (window)", false},
+    {"F2", "", "the applet's heap, objects, GL calls and timer, live beside the screen (window)", false},
     {"h, F1", "", "show or hide this list", true},
 };
 

@@ -282,6 +282,31 @@ bool Handset::WantsPixels(Bitmap& bitmap)
     return presenters.WantsPixels(session.Presented() + 1);
 }
 
+namespace {
+
+// The session's figures as the window's heap panel shows them, with the GL calls that
+// the statistics counted.
+PanelFigures PanelFiguresOf(const SessionFigures& session, const Statistics& statistics, uint64_t nowMs)
+{
+    PanelFigures figures;
+    figures.frame = session.frame;
+    figures.heapInUse = session.heapInUse;
+    figures.heapPeak = session.heapPeak;
+    figures.blocks = session.blocks;
+    figures.byTag = session.byTag;
+    figures.objects = session.objects;
+    figures.glCounted = statistics.CountsGlCalls();
+    figures.glCalls = statistics.LastFrameGlCalls();
+    figures.timersArmed = session.timersArmed;
+    figures.timerDue = session.timerDue;
+    figures.nextDueMs = session.nextDueMs;
+    figures.nowMs = nowMs;
+    figures.suspended = session.suspended;
+    return figures;
+}
+
+}  // namespace
+
 void Handset::BitmapUpdated(Bitmap& bitmap)
 {
     if (&bitmap != &session.DeviceBitmap()) {
@@ -295,6 +320,9 @@ void Handset::BitmapUpdated(Bitmap& bitmap)
         playlist.Scene() < PlaylistClock::kScenes) {
         sceneShown = playlist.Scene();
         window->ShowScene(Statistics::kSceneNames[sceneShown]);
+    }
+    if (window != nullptr && window->WantsFigures()) {
+        window->ShowFigures(PanelFiguresOf(session.Figures(), statistics, session.TheClock().NowMs()));
     }
     presenters.Present(bitmap, session.Presented());
 }

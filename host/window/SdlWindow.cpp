@@ -208,6 +208,9 @@ public:
         ShowTitle();
     }
 
+    bool WantsFigures() const override { return heapShown; }
+    void ShowFigures(const PanelFigures& figures_) override { figures = figures_; }
+
 private:
     // What changes first, as a window manager cuts a long title at its end: the scene and
     // the frame rate, or that the applet is paused; then the program and the skin.
@@ -353,6 +356,8 @@ private:
                 Redraw();
                 return false;
             case KeyboardCommand::Kind::ToggleHeapPanel:
+                ToggleHeapPanel();
+                return false;
             case KeyboardCommand::Kind::None:
                 return false;
             }
@@ -394,13 +399,38 @@ private:
         Redraw();
     }
 
+    bool FullScreen() const
+    {
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+
+    // The heap panel stands beside the picture in a window, which grows to make room for
+    // it; in full screen it lies over the device's screen.
+    bool PanelBeside() const { return heapShown && !FullScreen(); }
+
+    void ToggleHeapPanel()
+    {
+        heapShown = !heapShown;
+        if (!FullScreen()) {
+            int width = 0;
+            int height = 0;
+            SDL_GetWindowSize(window, &width, &height);
+            int panel = kPanelWidth * static_cast<int>(layout.Scale());
+            SDL_SetWindowMinimumSize(window, picture.width + (heapShown ? kPanelWidth : 0), picture.height);
+            SDL_SetWindowSize(window, heapShown ? width + panel : std::max(picture.width, width - panel), height);
+        }
+        Relayout();
+        Redraw();
+    }
+
     // The picture's scale and place for the window's size now.
     void Relayout()
     {
         int width = 0;
         int height = 0;
         SDL_GetWindowSize(window, &width, &height);
-        layout = WindowLayout(picture, AreaSize{width, height}, Window::kLargestScale);
+        AreaSize shown = PanelBeside() ? AreaSize{picture.width + kPanelWidth, picture.height} : picture;
+        layout = WindowLayout(shown, AreaSize{width, height}, Window::kLargestScale);
         if (composer != nullptr) {
             composer->SetScale(layout.Scale());
         }
@@ -486,6 +516,10 @@ private:
             text->DrawBox(scaled, band, {TextLine{"Paused \u2014 p to resume", true, false}},
                           std::max(10, std::min(band.height / 2, screen.width / 15)), true);
         }
+        if (heapShown && !PanelBeside() && !helpShown) {
+            text->DrawBox(scaled, ScreenBox(), HeapPanel::Lines(figures, scene, gauge.Known(), gauge.Shown()),
+                          PanelTextSize(), false);
+        }
         if (helpShown) {
             std::vector<TextLine> lines = {{"Controls (h or F1 hides this)", true, false}};
             for (const Control& control : Controls()) {
@@ -499,9 +533,24 @@ private:
         }
     }
 
-    // The picture in its place on the window's surface, the background around it.
+    int PanelTextSize() const { return 10 * static_cast<int>(layout.Scale()); }
+
+    // The picture in its place on the window's surface, the background around it, and
+    // the heap panel beside it when there.
     bool Show(SDL_Surface* target)
     {
+        if (PanelBeside() && text != nullptr) {
+            Uint32 background = SDL_MapRGB(target->format, kBackground[0], kBackground[1], kBackground[2]);
+            SDL_Rect place{layout.Left(), layout.Top(), scaled->w, scaled->h};
+            int scale = static_cast<int>(layout.Scale());
+            TextBox panel{layout.Left() + scaled->w, layout.Top(), kPanelWidth * scale, scaled->h};
+            if (SDL_FillRect(target, nullptr, background) != 0 || SDL_BlitSurface(scaled, nullptr, target, &place) != 0) {
+                return false;
+            }
+            text->DrawBox(target, panel, HeapPanel::Lines(figures, scene, gauge.Known(), gauge.Shown()),
+                          PanelTextSize(), false);
+            return true;
+        }
         Uint32 background = SDL_MapRGB(target->format, kBackground[0], kBackground[1], kBackground[2]);
         int left = layout.Left();
         int top = layout.Top();
@@ -569,6 +618,9 @@ private:
     std::unique_ptr<SkinComposer> composer;  // null: the bare screen
     std::unique_ptr<WindowText> text;        // null: no font, so no overlays
     bool helpShown = false;
+    bool heapShown = false;
+    PanelFigures figures;
+    static constexpr int32_t kPanelWidth = 200;  // beside the picture, in its pixels at scale 1
     SDL_Window* window;
     AreaSize picture;  // the composed picture's size (or the bare screen's)
     WindowLayout layout;

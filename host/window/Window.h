@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "HeapPanel.h"
 #include "Presenter.h"
 #include "Skin.h"
 #include "UserInput.h"
@@ -51,6 +52,10 @@ public:
     virtual void ShowSuspended(bool suspended) = 0;
     // The scene on show, for the title.
     virtual void ShowScene(const std::string& scene) = 0;
+    // Whether the heap panel (F2) is shown, so that the figures are worth making; the
+    // figures of the frame about to be presented.
+    virtual bool WantsFigures() const = 0;
+    virtual void ShowFigures(const PanelFigures& figures) = 0;
 };
 
 #endif

@@ -698,8 +698,9 @@ TEST_F(WindowHeldKeyTest, AKeyHeldOnTheKeyboardIsLitOnTheKeypadUntilReleased)
     ExpectOnePressAndReleaseOf({"0xE025", "0xE02D", "0xE02C"});
 }
 
-// Pixels of the picture's box in the grab that have the highlight's colour (the overlays'
-// emphasised text) or are darker than the darkest skin (the overlays' backdrop dims).
+// Pixels of the picture's box in the grab that have about the highlight's colour (the
+// overlays' emphasised text, antialiased), and keys of the keypad that the overlays'
+// backdrop dims.
 struct Overlaid {
     size_t emphasised = 0;
     size_t dimmedKeys = 0;  // of the keypad's key middles
@@ -711,10 +712,8 @@ Overlaid LookAt(const RgbImage& grab, const Geometry& geometry, const Skin& skin
     Rgb emphasis{SkinComposer::kHighlight[0], SkinComposer::kHighlight[1], SkinComposer::kHighlight[2]};
     for (int32_t y = box.y; y < box.y + box.height; ++y) {
         for (int32_t x = box.x; x < box.x + box.width; ++x) {
-            seen.emphasised += grab.At(static_cast<uint32_t>(geometry.x + x), static_cast<uint32_t>(geometry.y + y)) ==
-                                       emphasis
-                                   ? 1
-                                   : 0;
+            Rgb shown = grab.At(static_cast<uint32_t>(geometry.x + x), static_cast<uint32_t>(geometry.y + y));
+            seen.emphasised += shown.Near(emphasis, 48) ? 1 : 0;
         }
     }
     // Inside each key of the keypad, left of its label: light unless dimmed.
@@ -730,7 +729,7 @@ Overlaid LookAt(const RgbImage& grab, const Geometry& geometry, const Skin& skin
     return seen;
 }
 
-TEST_F(WindowTest, PauseAndHelpAreSaidOverThePicture)
+TEST_F(WindowTest, PauseHelpAndTheHeapPanelAreShownOverAndBesideThePicture)
 {
     Skin skin = ReadSkin("candybar240");
     TempFolder folder;
@@ -766,8 +765,26 @@ TEST_F(WindowTest, PauseAndHelpAreSaidOverThePicture)
     Overlaid help = await(whole, [&](const Overlaid& seen) { return seen.dimmedKeys == 12; });
     EXPECT_EQ(help.dimmedKeys, 12u) << "the keypad is not behind the help";
     EXPECT_GT(help.emphasised, 3 * paused.emphasised) << "the help names no keys";
-    // F1 hides it again, and p resumes: nothing over the picture.
+    // F1 hides it again; F2 puts the heap panel beside the picture, the window wider by
+    // its width, and takes it away again.
     ASSERT_EQ(X({"xdotool", "key", "F1"}).exitCode, 0);
+    ASSERT_EQ(X({"xdotool", "key", "F2"}).exitCode, 0);
+    auto until = steady_clock::now() + kPatience;
+    while (GeometryOf(window).width != static_cast<int>(skin.width) + 200 && steady_clock::now() < until) {
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    ASSERT_EQ(GeometryOf(window).width, static_cast<int>(skin.width) + 200);
+    SkinRect panel{static_cast<int32_t>(skin.width), 0, 200, static_cast<int32_t>(skin.height)};
+    Overlaid figures = await(panel, [](const Overlaid& seen) { return seen.emphasised > 100; });
+    EXPECT_GT(figures.emphasised, 100u) << "no figures beside the picture";
+    EXPECT_EQ(figures.dimmedKeys, 0u) << "the panel lies over the keypad";
+    ASSERT_EQ(X({"xdotool", "key", "F2"}).exitCode, 0);
+    until = steady_clock::now() + kPatience;
+    while (GeometryOf(window).width != static_cast<int>(skin.width) && steady_clock::now() < until) {
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_EQ(GeometryOf(window).width, static_cast<int>(skin.width));
+    // p resumes: nothing over the picture.
     ASSERT_EQ(X({"xdotool", "key", "p"}).exitCode, 0);
     ASSERT_TRUE(AwaitSuspended(window, false)) << handset.Err();
     Overlaid running = await(skin.screen, [](const Overlaid& seen) { return seen.emphasised == 0 && seen.dimmedKeys == 0; });
