@@ -1,5 +1,7 @@
 #include "FixedMath.h"
 
+#include "FixedSquareRoot.h"
+
 #include "EntryPoint.h"
 #include "Platform.h"
 
@@ -23,18 +25,6 @@ Vector3 Cross(const Vector3& a, const Vector3& b)
     return {term(a.y, b.z, a.z, b.y), term(a.z, b.x, a.x, b.z), term(a.x, b.y, a.y, b.x)};
 }
 
-// One step of the digit-by-digit square root; bit is the square of the root bit tried.
-// Afterwards root holds the root so far, and remainder x less its square.
-template <uint32_t bit>
-inline void RootStep(uint32_t& remainder, uint32_t& root)
-{
-    const uint32_t trial = root + bit;
-    if (remainder >= trial) {
-        remainder -= trial;
-        root += bit << 1;
-    }
-    root >>= 1;
-}
 
 }  // namespace
 
@@ -63,33 +53,7 @@ DEMO3D_EXPORT Fixed xxgluSqrtFx(Fixed x)
     if (x <= 0) {
         return 0;
     }
-    uint32_t remainder = static_cast<uint32_t>(x);
-    uint32_t root = 0;
-    // The steps for bits above x's highest pair leave everything as it is, so the unrolled
-    // steps start at that pair: a spring's length needs about 11 of the 16.
-    switch ((31 - __builtin_clz(remainder)) >> 1) {
-    case 15: RootStep<1u << 30>(remainder, root); [[fallthrough]];
-    case 14: RootStep<1u << 28>(remainder, root); [[fallthrough]];
-    case 13: RootStep<1u << 26>(remainder, root); [[fallthrough]];
-    case 12: RootStep<1u << 24>(remainder, root); [[fallthrough]];
-    case 11: RootStep<1u << 22>(remainder, root); [[fallthrough]];
-    case 10: RootStep<1u << 20>(remainder, root); [[fallthrough]];
-    case 9: RootStep<1u << 18>(remainder, root); [[fallthrough]];
-    case 8: RootStep<1u << 16>(remainder, root); [[fallthrough]];
-    case 7: RootStep<1u << 14>(remainder, root); [[fallthrough]];
-    case 6: RootStep<1u << 12>(remainder, root); [[fallthrough]];
-    case 5: RootStep<1u << 10>(remainder, root); [[fallthrough]];
-    case 4: RootStep<1u << 8>(remainder, root); [[fallthrough]];
-    case 3: RootStep<1u << 6>(remainder, root); [[fallthrough]];
-    case 2: RootStep<1u << 4>(remainder, root); [[fallthrough]];
-    case 1: RootStep<1u << 2>(remainder, root); [[fallthrough]];
-    default: RootStep<1u>(remainder, root);
-    }
-    // Rounded to nearest: up when x - root^2 exceeds root.
-    if (remainder > root) {
-        ++root;
-    }
-    return static_cast<Fixed>(root << 8);
+    return RoundedSquareRoot(x);
 }
 
 DEMO3D_EXPORT void xxgluCrossFx(Vector3* out, const Vector3* a, const Vector3* b)

@@ -14,13 +14,35 @@ void Particle::Integrate(Fixed dt)
     position += velocity * dt;
 }
 
-void Particle::Integrate(Fixed dt, const FixedDivisor& byMass)
+namespace {
+
+// Inlined into the system's loop, where the divisor's fields stay in registers.
+__attribute__((always_inline)) inline void IntegrateWith(Particle& p, Fixed dt, const FixedDivisor& byMass)
 {
-    if (mass != 0) {
-        velocity += byMass.Divide(force) * dt;
+    if (p.mass != 0) {
+        p.velocity += byMass.Divide(p.force) * dt;
     }
-    position += velocity * dt;
+    p.position += p.velocity * dt;
 }
+
+// One component of every particle, all of one mass whose divisor takes the fast path.
+// The components never meet in a step, and a pass over one leaves registers enough for
+// the divisor's fields.
+template <Fixed Vector3::*Component>
+void IntegrateComponent(Particle* const* particles, int32_t count, Fixed dt, const FixedDivisor::Fast& byMass)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        Particle& p = *particles[i];
+        Fixed& velocity = p.velocity.*Component;
+        velocity = WrapAdd(velocity, FixedMul(byMass.Divide(p.force.*Component), dt));
+        Fixed& position = p.position.*Component;
+        position = WrapAdd(position, FixedMul(velocity, dt));
+    }
+}
+
+}  // namespace
+
+void Particle::Integrate(Fixed dt, const FixedDivisor& byMass) { IntegrateWith(*this, dt, byMass); }
 
 ParticleSystem::ParticleSystem(int32_t count_, Fixed mass) : count(0), particles(nullptr)
 {
@@ -84,11 +106,23 @@ void ParticleSystem::Integrate(Fixed dt)
         return;
     }
     // Ropes give every particle the same mass: its divisor is worked out once a step.
-    const FixedDivisor byFirstMass(particles[0]->mass);
+    const Fixed mass = particles[0]->mass;
+    int32_t sameMass = 0;
+    while (sameMass < count && particles[sameMass]->mass == mass) {
+        ++sameMass;
+    }
+    const FixedDivisor byFirstMass(mass);
+    FixedDivisor::Fast fast;
+    if (sameMass == count && byFirstMass.TakeFast(fast)) {
+        IntegrateComponent<&Vector3::x>(particles, count, dt, fast);
+        IntegrateComponent<&Vector3::y>(particles, count, dt, fast);
+        IntegrateComponent<&Vector3::z>(particles, count, dt, fast);
+        return;
+    }
     for (int32_t i = 0; i < count; ++i) {
         Particle* p = particles[i];
         if (p->mass == byFirstMass.Value()) {
-            p->Integrate(dt, byFirstMass);
+            IntegrateWith(*p, dt, byFirstMass);
         } else {
             p->Integrate(dt);
         }

@@ -3,25 +3,40 @@
 #include <new>
 
 #include "FixedDivisor.h"
-#include "FixedMath.h"
+#include "FixedSquareRoot.h"
 
-void Spring::Apply()
+namespace {
+
+// The force Spring::Apply adds to first. Inlined into the rope's force loop, where a call
+// per spring would cost more than some of the arithmetic.
+__attribute__((always_inline)) inline Vector3 SpringForce(const Spring& spring)
 {
+    const Particle* first = spring.first;
+    const Particle* second = spring.second;
+    const Fixed restLength = spring.restLength;
     Vector3 d = first->position - second->position;
     Fixed lengthSquared = d.LengthSquared();
     Vector3 f;
     // The two squares are rounded differently, so a spring whose length rounds to its
     // rest length exerts no elastic force at all.
     if (lengthSquared != 0 && lengthSquared != FixedMul(restLength, restLength)) {
-        Fixed length = xxgluSqrtFx(lengthSquared);
+        Fixed length = RoundedSquareRoot(lengthSquared);  // xxgluSqrtFx
         if (length != 0) {
             // A 64-bit target's one division instruction is faster than the narrow one.
             const Vector3 direction = kWideDivisionIsNative ? d / length : RootLengthDivisor(length).Divide(d);
-            f += (direction * WrapSub(length, restLength)) * WrapNeg(stiffness);
+            f += (direction * WrapSub(length, restLength)) * WrapNeg(spring.stiffness);
         }
     }
     // The whole relative velocity is damped, not only its part along the spring.
-    f += (-(first->velocity - second->velocity)) * damping;
+    f += (-(first->velocity - second->velocity)) * spring.damping;
+    return f;
+}
+
+}  // namespace
+
+void Spring::Apply()
+{
+    const Vector3 f = SpringForce(*this);
     first->AddForce(f);
     second->AddForce(-f);
 }
@@ -91,24 +106,38 @@ void SpringSystem::ComputeForces()
     if (springs != nullptr) {
         const int32_t springCount = SpringCount();
         for (int32_t j = 0; j < springCount; ++j) {
-            springs[j]->Apply();
+            Spring* spring = springs[j];
+            const Vector3 f = SpringForce(*spring);
+            spring->first->AddForce(f);
+            spring->second->AddForce(-f);
         }
     }
     if (particles == nullptr) {
         return;
     }
+    // A particle's own forces are summed before they are added to it: every sum wraps, so
+    // the order of the terms changes no bit of the force.
+    // A rope's particles share one mass, so gravity's force is worked out again only when
+    // the mass changes.
+    Fixed weighedMass = particles[0]->mass;
+    Vector3 weight = gravity * weighedMass;
     for (int32_t i = 0; i < count; ++i) {
         Particle* p = particles[i];
-        const Vector3 v = p->velocity;
-        p->AddForce(gravity * p->mass);
-        p->AddForce((-v) * drag);
-        if (p->position.y < floorHeight) {
-            p->AddForce((-Vector3(v.x, 0, v.z)) * groundFriction);
-            if (v.y < 0) {
-                p->AddForce((-Vector3(0, v.y, 0)) * groundDamping);
-            }
-            p->AddForce(Vector3(0, groundStiffness, 0) * WrapSub(floorHeight, p->position.y));
+        if (p->mass != weighedMass) {
+            weighedMass = p->mass;
+            weight = gravity * weighedMass;
         }
+        const Vector3 v = p->velocity;
+        Vector3 own = weight;
+        own += (-v) * drag;
+        if (p->position.y < floorHeight) {
+            own += (-Vector3(v.x, 0, v.z)) * groundFriction;
+            if (v.y < 0) {
+                own += (-Vector3(0, v.y, 0)) * groundDamping;
+            }
+            own += Vector3(0, groundStiffness, 0) * WrapSub(floorHeight, p->position.y);
+        }
+        p->AddForce(own);
     }
 }
 

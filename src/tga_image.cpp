@@ -1,5 +1,8 @@
 #include "tga_image.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "Platform.h"
 
 namespace {
@@ -136,7 +139,10 @@ bool TgaImage::Load(const char* fileName)
     format = bytesPerPixel == 3 ? GL_RGB : GL_RGBA;
     type = GL_UNSIGNED_BYTE;
     bitsPerPixel = bytesPerPixel == 3 ? 24 : 32;
-    SwapRedBlue();
+    // The run-length decoder has written every pixel exchanged already.
+    if (imageType == kTypeTrueColour) {
+        SwapRedBlue();
+    }
     return true;
 }
 
@@ -151,12 +157,51 @@ bool TgaImage::ReadPixels(PlatformFile* file, uint32_t imageType, uint32_t bytes
     return DecodeRunLength(file, bytesPerPixel);
 }
 
+namespace {
+
+void SwapFirstAndThird(uint8_t* pixel)
+{
+    const uint8_t first = pixel[0];
+    pixel[0] = pixel[2];
+    pixel[2] = first;
+}
+
+// count copies of the pixel at out[0..bytesPerPixel) after it, bytesPerPixel 3 or 4. Twelve
+// bytes hold a whole number of pixels of either width, so once twelve bytes of copies
+// lie behind a word boundary, every further word is the word twelve bytes before it:
+// whole words from there on, where a byte loop takes a dozen instructions a byte.
+void RepeatPixel(uint8_t* out, uint32_t bytesPerPixel, uint32_t copies)
+{
+    uint8_t* next = out + bytesPerPixel;
+    uint8_t* const end = next + copies * bytesPerPixel;
+    while (next != end && (next - out < 12 || (reinterpret_cast<uintptr_t>(next) & 3u) != 0)) {
+        *next = next[-static_cast<ptrdiff_t>(bytesPerPixel)];
+        ++next;
+    }
+    if (next == end) {
+        return;  // a short run, done before a word boundary
+    }
+    auto* words = static_cast<uint8_t*>(__builtin_assume_aligned(next, 4));
+    while (end - words >= 12) {
+        std::memcpy(words, words - 12, 12);
+        words += 12;
+    }
+    for (; words != end; ++words) {
+        *words = words[-12];
+    }
+}
+
+}  // namespace
+
 // Packets may cross rows; one that would run past the last pixel refuses the file
-// before it writes anything.
+// before it writes anything. Each pixel is written with red and blue already exchanged
+// (a run's once, before it is repeated), which is the exchange Load would otherwise make
+// over the whole image afterwards.
 bool TgaImage::DecodeRunLength(PlatformFile* file, uint32_t bytesPerPixel)
 {
-    uint32_t written = 0;
-    while (written < imageSize) {
+    uint8_t* out = pixels;
+    uint32_t left = imageSize;
+    while (left != 0) {
         uint8_t packet;
         if (!ReadExactly(file, &packet, 1)) {
             return false;
@@ -164,22 +209,23 @@ bool TgaImage::DecodeRunLength(PlatformFile* file, uint32_t bytesPerPixel)
         const bool run = packet >= 0x80;
         const uint32_t count = run ? packet - 0x7Fu : packet + 1u;
         const uint32_t bytes = count * bytesPerPixel;
-        if (bytes > imageSize - written) {
+        if (bytes > left) {
             return false;
         }
-        uint8_t pixel[4];
-        for (uint32_t i = 0; i < count; ++i) {
-            if (!run || i == 0) {
-                for (uint32_t b = 0; b < bytesPerPixel; ++b) {
-                    if (!ReadExactly(file, &pixel[b], 1)) {
-                        return false;
-                    }
-                }
-            }
-            for (uint32_t b = 0; b < bytesPerPixel; ++b) {
-                pixels[written++] = pixel[b];
+        const uint32_t read = run ? bytesPerPixel : bytes;
+        for (uint32_t b = 0; b < read; ++b) {
+            if (!ReadExactly(file, out + b, 1)) {
+                return false;
             }
         }
+        for (uint32_t at = 0; at < read; at += bytesPerPixel) {
+            SwapFirstAndThird(out + at);
+        }
+        if (run && count > 1) {
+            RepeatPixel(out, bytesPerPixel, count - 1);
+        }
+        out += bytes;
+        left -= bytes;
     }
     return true;
 }
@@ -198,14 +244,10 @@ void TgaImage::SwapRedBlue()
         return;
     }
     // Never past the buffer, even if the fields were changed after the load.
-    uint64_t count = static_cast<uint64_t>(width < 0 ? 0 : width) * static_cast<uint64_t>(height < 0 ? 0 : height);
-    if (count > imageSize / step) {
-        count = imageSize / step;
-    }
-    for (uint64_t i = 0; i < count; ++i) {
-        uint8_t* pixel = pixels + i * step;
-        uint8_t red = pixel[2];
-        pixel[2] = pixel[0];
-        pixel[0] = red;
+    const uint64_t area = static_cast<uint64_t>(width < 0 ? 0 : width) * static_cast<uint64_t>(height < 0 ? 0 : height);
+    const uint32_t count = area > imageSize / step ? imageSize / step : static_cast<uint32_t>(area);
+    uint8_t* const end = pixels + count * step;
+    for (uint8_t* pixel = pixels; pixel != end; pixel += step) {
+        SwapFirstAndThird(pixel);
     }
 }

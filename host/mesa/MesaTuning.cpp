@@ -34,11 +34,13 @@ std::string Mebibytes(int bytes) { return std::to_string(bytes >> 20) + " MiB"; 
 const std::vector<MesaTuning::ThreadsForSize>& MesaTuning::Table()
 {
     // From scripts/measure_threads.sh on the development machine (BENCHMARKS.md): up to
-    // 480x640 no thread made a cycle faster and every one made it dearer; at 1280x720 four
-    // were the fastest, at about the CPU time of none.
+    // 480x640 no thread made a cycle faster and every one made it dearer. Above, at
+    // 1280x720, a thread for every core beside the applet's was the fastest at each load
+    // measured side by side (1.6x to 1.9x four threads' wall time), for 4 to 12 % more CPU
+    // time than four: the rule buys wall time with a little CPU.
     static const std::vector<ThreadsForSize> table = {
         {480 * 640, 0},
-        {UINT64_MAX, 4},
+        {UINT64_MAX, kMostRenderThreads},
     };
     return table;
 }

@@ -89,8 +89,10 @@ void DeclareOptions(CLI::App& app, GivenArguments* given, HandsetOptions* option
     value("--render-threads", "auto|N",
           "llvmpipe's rasteriser threads (LP_NUM_THREADS): auto (default) takes LP_NUM_THREADS when it is set (a "
           "whole number from 0 to " + std::to_string(MesaTuning::kMostRenderThreads) +
-              ", or the run is refused), else the handset's choice for the bitmap's size and the machine's cores; or "
-              "0 to " + std::to_string(MesaTuning::kMostRenderThreads));
+              ", or the run is refused), else the handset's choice for the bitmap's size and the machine's cores "
+              "(none up to 480x640 pixels; above, one for every core beside the applet's thread: the fastest at "
+              "every load measured, for a few per cent more CPU time); or 0 to " +
+              std::to_string(MesaTuning::kMostRenderThreads));
     value("--allocator", "auto|tuned|glibc",
           "glibc's allocator thresholds: auto (default) raises the mmap and trim thresholds unless MALLOC_*_ or malloc "
           "tunables are set; tuned raises them anyway; glibc leaves glibc's own");

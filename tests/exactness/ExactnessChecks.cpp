@@ -169,6 +169,11 @@ Outcome CompareDivisionPairs(uint32_t seed, uint64_t count)
         Record(outcome, wide == expected, wide == expected ? "" : Describe("FixedDiv", a, b, wide, expected));
         Record(outcome, narrow == expected, narrow == expected ? "" : Describe("FixedDivNarrow", a, b, narrow, expected));
         Record(outcome, divisor == expected, divisor == expected ? "" : Describe("FixedDivisor", a, b, divisor, expected));
+        FixedDivisor::Fast fast;
+        if (FixedDivisor(b).TakeFast(fast)) {
+            const int32_t got = fast.Divide(a);
+            Record(outcome, got == expected, got == expected ? "" : Describe("FixedDivisor::Fast", a, b, got, expected));
+        }
         // A length as the square root makes it: positive, low 8 bits zero.
         const int32_t length = static_cast<int32_t>(Magnitude(b) & 0x7FFFFF00u);
         if (length != 0) {
@@ -181,15 +186,41 @@ Outcome CompareDivisionPairs(uint32_t seed, uint64_t count)
     return outcome;
 }
 
+Outcome CompareReciprocals(uint32_t first, uint32_t last)
+{
+    Outcome outcome;
+    for (uint32_t d = first;; ++d) {
+        if (d != 0) {
+            const uint32_t got = ReciprocalWithoutDivision(d);
+            const uint32_t expected = 0xFFFFFFFFu / d;
+            Record(outcome, got == expected,
+                   got == expected ? std::string()
+                                   : Describe("ReciprocalWithoutDivision", static_cast<int32_t>(d), 0,
+                                              static_cast<int32_t>(got), static_cast<int32_t>(expected)));
+        }
+        if (d == last) {
+            break;
+        }
+    }
+    return outcome;
+}
+
 Outcome CompareDivisorOverDividends(int32_t divisor, uint32_t first, uint32_t last)
 {
     const FixedDivisor by(divisor);
+    FixedDivisor::Fast fast;
+    const bool hasFast = by.TakeFast(fast);
     Outcome outcome;
     for (uint32_t word = first;; ++word) {
         const int32_t a = static_cast<int32_t>(word);
         const int32_t got = by.Divide(a);
         const int32_t expected = unchanged::Div(a, divisor);
         Record(outcome, got == expected, got == expected ? std::string() : Describe("FixedDivisor", a, divisor, got, expected));
+        if (hasFast) {
+            const int32_t quick = fast.Divide(a);
+            Record(outcome, quick == expected,
+                   quick == expected ? std::string() : Describe("FixedDivisor::Fast", a, divisor, quick, expected));
+        }
         if (word == last) {
             break;
         }

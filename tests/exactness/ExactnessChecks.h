@@ -22,13 +22,17 @@ struct Outcome {
 Outcome CompareSquareRoots(uint32_t first, uint32_t last);
 
 // count random dividend and divisor pairs, their magnitudes spread over every bit length:
-// FixedDiv, FixedDivNarrow, FixedDivisor and (for the divisor's magnitude with its low 8
+// FixedDiv, FixedDivNarrow, FixedDivisor (and its Fast form) and (for the divisor's magnitude with its low 8
 // bits cleared, a length as the square root makes it) RootLengthDivisor against the
 // unchanged 64-bit division.
 Outcome CompareDivisionPairs(uint32_t seed, uint64_t count);
 
-// FixedDivisor(divisor) against the unchanged division for every dividend from first to
-// last (as 32-bit words).
+// ReciprocalWithoutDivision(d) against the library's 0xFFFFFFFF / d for every d from
+// first to last (0 is skipped: no reciprocal).
+Outcome CompareReciprocals(uint32_t first, uint32_t last);
+
+// FixedDivisor(divisor), and its Fast form where it takes one, against the unchanged
+// division for every dividend from first to last (as 32-bit words).
 Outcome CompareDivisorOverDividends(int32_t divisor, uint32_t first, uint32_t last);
 
 // The scene's three ropes, each stepped `steps` times with steering now and then, every

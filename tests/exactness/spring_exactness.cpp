@@ -1,6 +1,7 @@
 // The long exactness run, by hand: the module's spring arithmetic against the frozen
 // unchanged code over the whole square-root domain, every dividend for the scene's mass,
-// tens of millions of random division pairs and millions of rope steps. Run it on the
+// the root length's reciprocal for every 32-bit divisor, tens of millions of random
+// division pairs and millions of rope steps. Run it on the
 // targets whose arithmetic differs from x86-64's, e.g. under qemu-arm:
 //   qemu-arm -cpu arm926 -L /usr/arm-linux-gnueabi build-armv5te/tests/exactness/spring_exactness
 // Options: --pairs N, --scene-steps N (per rope), --random-ropes N, --random-steps N,
@@ -119,12 +120,14 @@ int main(int argc, char** argv)
     if (quick) {
         exact &= Report("xxgluSqrtFx, raw 0 to 2^24", exactness::CompareSquareRoots(0, 0xFFFFFF));
         exact &= Report("FixedDivisor(0xCCC), dividends 0 to 2^24", exactness::CompareDivisorOverDividends(0xCCC, 0, 0xFFFFFF));
+        exact &= Report("ReciprocalWithoutDivision, divisors 1 to 2^24", exactness::CompareReciprocals(1, 0x1000000));
     } else {
         exact &= Report("xxgluSqrtFx, every 32-bit raw value", OverAllWords(threads, exactness::CompareSquareRoots));
         exact &= Report("FixedDivisor(0xCCC, the scene's mass), every dividend",
                         OverAllWords(threads, [](uint32_t first, uint32_t last) {
                             return exactness::CompareDivisorOverDividends(0xCCC, first, last);
                         }));
+        exact &= Report("ReciprocalWithoutDivision, every 32-bit divisor", OverAllWords(threads, exactness::CompareReciprocals));
     }
     const uint64_t pairCount = quick ? 1000000 : pairs;
     exact &= Report((std::to_string(pairCount) + " random division pairs (4 forms each)").c_str(),

@@ -23,7 +23,7 @@ const ExactnessCase kCases[] = {
     {"SquareRootOfTheLargestValues", [] { return exactness::CompareSquareRoots(0x7FF00000, 0x7FFFFFFF); }},
     {"SquareRootAroundEveryPowerOfFour",
      [] {
-         // The unrolled root starts at x's highest bit pair: every starting step.
+         // The root's table is indexed from x shifted up by an even amount: every shift.
          exactness::Outcome outcome;
          for (uint32_t power = 4; power != 0 && power <= 0x40000000u; power <<= 2) {
              outcome.Add(exactness::CompareSquareRoots(power - 3000 > power ? 0 : power - 3000, power + 3000));
@@ -31,6 +31,16 @@ const ExactnessCase kCases[] = {
          return outcome;
      }},
     {"SquareRootOfNegatives", [] { return exactness::CompareSquareRoots(0x80000000u, 0x8000FFFFu); }},
+    {"ReciprocalOfEveryRopeRoot", [] { return exactness::CompareReciprocals(1, 0xB505); }},
+    {"ReciprocalOfTheLargestDivisors", [] { return exactness::CompareReciprocals(0xFFFC0000u, 0xFFFFFFFFu); }},
+    {"ReciprocalAroundEveryPowerOfTwo",
+     [] {
+         exactness::Outcome outcome;
+         for (uint32_t power = 1; power != 0; power <<= 1) {
+             outcome.Add(exactness::CompareReciprocals(power > 2000 ? power - 2000 : 1, power + 2000));
+         }
+         return outcome;
+     }},
     {"RandomDivisionPairs", [] { return exactness::CompareDivisionPairs(15, 200000); }},
     {"SceneMassOverSmallDividends", [] { return exactness::CompareDivisorOverDividends(0xCCC, 0xFFF80000u, 0x7FFFF); }},
     {"SceneMassOverTheLargestDividends",

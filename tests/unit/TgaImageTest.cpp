@@ -210,6 +210,49 @@ TEST_F(TgaImageTest, RunLengthPacketsCrossingRowsDecodeAsTheUncompressedImage)
     EXPECT_EQ(Bytes(expected.begin(), expected.begin() + 3), (Bytes{3, 2, 1}));
 }
 
+// Runs of every length start at every byte offset modulo the word size, between raw
+// packets of one to four pixels, at both depths; the decoded image must equal the same
+// pixels stored uncompressed.
+TEST_F(TgaImageTest, RunsOfEveryLengthAtEveryAlignmentDecodeAsTheUncompressedImage)
+{
+    for (uint8_t depth : {24, 32}) {
+        SCOPED_TRACE(depth);
+        const size_t bytesPerPixel = depth / 8;
+        Bytes packets, plain;
+        uint32_t serial = 0;
+        auto nextPixel = [&serial, bytesPerPixel] {
+            Bytes pixel;
+            for (size_t b = 0; b < bytesPerPixel; ++b) {
+                pixel.push_back(static_cast<uint8_t>(serial * 7 + b * 61 + (serial >> 8)));
+            }
+            ++serial;
+            return pixel;
+        };
+        for (int length = 1; length <= 128; ++length) {
+            for (int raw = 1; raw <= 4; ++raw) {
+                packets.push_back(static_cast<uint8_t>(raw - 1));
+                for (int i = 0; i < raw; ++i) {
+                    const Bytes pixel = nextPixel();
+                    packets.insert(packets.end(), pixel.begin(), pixel.end());
+                    plain.insert(plain.end(), pixel.begin(), pixel.end());
+                }
+                const Bytes pixel = nextPixel();
+                packets.push_back(static_cast<uint8_t>(0x7F + length));
+                packets.insert(packets.end(), pixel.begin(), pixel.end());
+                const Bytes copies = Repeat(pixel, length);
+                plain.insert(plain.end(), copies.begin(), copies.end());
+            }
+        }
+        const auto width = static_cast<uint16_t>(plain.size() / bytesPerPixel);
+        ASSERT_TRUE(Load(Tga({2, width, 1, depth}, plain)));
+        const Bytes expected = Pixels();
+        image.FreePixels();
+        ASSERT_TRUE(Load(Tga({10, width, 1, depth}, packets)));
+        EXPECT_EQ(Pixels(), expected);
+        image.FreePixels();
+    }
+}
+
 struct RefusedCase {
     const char* name;
     Bytes file;
