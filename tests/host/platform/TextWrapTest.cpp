@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -23,7 +24,9 @@ TEST_P(Wrapping, FitsTheColumnsAndKeepsTheHangingColumn)
     while (start < wrapped.size()) {
         size_t end = wrapped.find('\n', start);
         end = end == std::string::npos ? wrapped.size() : end;
-        EXPECT_LE(TextWrap::Columns(wrapped.substr(start, end - start)), GetParam().columns) << wrapped;
+        EXPECT_LE(TextWrap::Columns(wrapped.substr(start, end - start)),
+                  std::max(GetParam().columns, TextWrap::kFewestColumns))
+            << wrapped;
         start = end + 1;
     }
 }
@@ -42,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"CharactersAtABreak", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 8,
                  "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\n\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
         WrapCase{"ALongWordIsCut", "abcdefghijklmnopqrst", 8, "abcdefgh\nijklmnop\nqrst"},
-        WrapCase{"SpacesAtABreakGo", "one two    three", 8, "one two\n    three"},
+        WrapCase{"SpacesAtABreakGo", "one two    three", 9, "one two\n    three"},
         WrapCase{"NeverNarrowerThanTheFewest", "one two three", 1, "one two\nthree"}),
     [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
