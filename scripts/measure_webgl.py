@@ -4,6 +4,8 @@ page side by side (each a folder as scripts/build-web.sh leaves it), in headless
 
     scripts/measure_webgl.py calls PAGE_FOLDER...   # WebGL calls in a frame of each scene
     scripts/measure_webgl.py cycle PAGE_FOLDER...   # wall time of a whole cycle, every frame drawn
+    scripts/measure_webgl.py undrawn PAGE_FOLDER... # the same with nothing cleared or drawn
+    FRAMES=N scripts/measure_webgl.py cycle ...     # the first N frames only
 
 "calls" serves a copy of the page with a script put before the page's own that counts every
 call on WebGL2RenderingContext between two presentations (blitFramebuffer to the canvas),
@@ -12,24 +14,22 @@ clearing and drawing, so the first draws of a measured frame may set uniforms th
 frame before would have set). "cycle" runs the page unchanged, frames as fast as they
 come on the virtual clock, and times Chromium from start to exit. The folders take turns.
 """
-import http.server
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+# The page test's way of serving a page and running Chromium.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+from web_test import CHROMIUM_FLAGS, serve  # noqa: E402
 
 SEED = 7
 CYCLE_FRAMES = 9585
 # A frame of each scene at rest (the same frames as the page test compares).
 SCENE_FRAMES = {300: "flag", 2550: "cubes", 4650: "ship", 6800: "spheres", 8900: "ropes"}
-FLAGS = ["--headless", "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-gpu",
-         "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update",
-         "--disable-sync"]
-
 COUNTER = """<script>
 (function () {
   var wanted = {%s};
@@ -61,20 +61,8 @@ COUNTER = """<script>
 """
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(folder):
-    handler = lambda *a, **k: QuietHandler(*a, directory=folder, **k)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
 def run(site, fragment, work):
-    flags = list(FLAGS)
+    flags = list(CHROMIUM_FLAGS)
     if os.geteuid() == 0:
         flags.append("--no-sandbox")
     server = serve(site)
@@ -110,9 +98,13 @@ def main():
                     print("  frame %s (%s): %s calls  %s" % (line[0], SCENE_FRAMES[int(line[0])], line[1],
                                                              " ".join(line[2].split(",")[:12])))
             else:
-                fragment = "seed=%d&frames=%d&clock=virtual&pace=0&view=screen" % (SEED, CYCLE_FRAMES)
+                frames = int(os.environ.get("FRAMES", CYCLE_FRAMES))
+                fragment = "seed=%d&frames=%d&clock=virtual&pace=0&view=screen" % (SEED, frames)
+                if mode == "undrawn":
+                    # Every frame but the last runs every GL call but clearing and drawing.
+                    fragment += "&draw=shots&shots=%d" % frames
                 elapsed, title, _ = run(site, fragment, work)
-                print("%s: %s: %.1f s, %.2f ms a frame" % (folder, title, elapsed, 1000 * elapsed / CYCLE_FRAMES))
+                print("%s: %s: %.1f s, %.2f ms a frame" % (folder, title, elapsed, 1000 * elapsed / frames))
             sys.stdout.flush()
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -554,6 +554,7 @@ EGLBoolean WebEgl::SwapBuffers(EGLDisplay display, EGLSurface handle)
         return EGL_TRUE;
     }
     if (!frozen) {
+        es1Flush();  // the draws the library keeps back to send together
         static_cast<Surface*>(handle)->framebuffer.Show();
         presented();
     }

@@ -183,7 +183,7 @@ TEST_P(LibraryApi, BehavesInTheBrowser)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LibraryApi,
                          testing::Values("ContextsKeepTheirOwnState", "NoCurrentContextDoesNothing",
-                                         "ViewportFollowsFramebufferSize", "FloatFormsMatchFixedOnes",
+                                         "ViewportFollowsFramebufferSize", "FloatFormsMatchFixedOnes", "RepeatedDrawsSetOnlyWhatChanged",
                                          "NoContextWithoutWebGl"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

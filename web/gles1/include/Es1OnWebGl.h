@@ -21,6 +21,11 @@ void es1MakeCurrent(struct Es1Context* context);
 // Frees the context's WebGL objects and memory; null is ignored. Destroying the current
 // context releases it.
 void es1DestroyContext(struct Es1Context* context);
+// Draws of triangles wait for the next ones of the same state to go to WebGL with them;
+// this sends what the current context has kept back. A host calls it before it reads or
+// shows the framebuffer with WebGL itself (at eglSwapBuffers); every ES call that could
+// see the difference (glReadPixels, glFlush, a change of state) sends them on its own.
+void es1Flush(void);
 // The drawing buffer's size, which the viewport and the scissor box follow until the
 // program sets them. Until it is called, the size of the WebGL drawing buffer.
 void es1FramebufferSize(struct Es1Context* context, int width, int height);

@@ -224,22 +224,6 @@ void SetUniforms(Es1Context& c, es1::CachedProgram& program)
     }
 }
 
-// Attributes without a streamed array take the current value.
-void SetConstantAttributes(Es1Context& c, const es1::StreamSources& sources, const es1::ShaderKey& key)
-{
-    if (key.lighting && sources.arrays[es1::kNormalAttribute] == nullptr) {
-        const auto& n = c.currentNormal;
-        c.stream.SetConstant(es1::kNormalAttribute, es1::Vec4{n[0], n[1], n[2], 0.0f});
-    }
-    if (sources.arrays[es1::kColorAttribute] == nullptr) c.stream.SetConstant(es1::kColorAttribute, c.currentColor);
-    for (size_t unit = 0; unit < es1::kTextureUnitCount; ++unit) {
-        const unsigned location = es1::kTexCoordAttribute0 + static_cast<unsigned>(unit);
-        if (key.units[unit].enabled && sources.arrays[location] == nullptr) {
-            c.stream.SetConstant(location, c.units[unit].currentTexCoord);
-        }
-    }
-}
-
 // Logic ops read the colour buffer as it is before the draw: a copy of it on the
 // destination unit, made again for every draw while one is on.
 void CopyDestination(Es1Context& c)
@@ -279,56 +263,189 @@ bool DrawsNothing(const Es1Context& c)
     return c.emulated.alphaTest && c.emulated.alphaFunc == GL_NEVER;
 }
 
-// Streams vertices first .. first + count - 1 and prepares the program; false when
-// nothing is to be drawn.
-bool Prepare(Es1Context& c, GLenum mode, size_t first, size_t count)
+// What a draw needs of the state: its program, the arrays streamed and the current
+// values of the attributes the program reads without one.
+struct DrawSetup {
+    es1::ShaderKey key;
+    es1::CachedProgram* program = nullptr;
+    es1::StreamSources sources;
+    es1::StreamLayout layout;
+    std::array<es1::Vec4, es1::kAttributeCount> constants{};
+    std::array<bool, es1::kAttributeCount> constantUsed{};
+};
+
+bool Setup(Es1Context& c, GLenum mode, DrawSetup& d)
 {
     if (c.keyDirty) {
         c.key = KeyOf(c);
         c.keyDirty = false;
     }
-    es1::ShaderKey key = c.key;
-    key.points = mode == GL_POINTS ? 1 : 0;
-    es1::CachedProgram* program = c.programs.Find(key);
-    if (program == nullptr) return false;
-    es1::StreamSources sources;
-    sources.arrays[es1::kPositionAttribute] = &c.vertexArray;
-    sources.kinds[es1::kPositionAttribute] = es1::ArrayKind::Position;
-    if (key.lighting && c.normalArray.enabled) {
-        sources.arrays[es1::kNormalAttribute] = &c.normalArray;
-        sources.kinds[es1::kNormalAttribute] = es1::ArrayKind::Normal;
-    }
-    if (c.colorArray.enabled) {
-        sources.arrays[es1::kColorAttribute] = &c.colorArray;
-        sources.kinds[es1::kColorAttribute] = es1::ArrayKind::Color;
-    }
-    for (size_t unit = 0; unit < es1::kTextureUnitCount; ++unit) {
-        if (key.units[unit].enabled && c.units[unit].texCoordArray.enabled) {
-            sources.arrays[es1::kTexCoordAttribute0 + unit] = &c.units[unit].texCoordArray;
-            sources.kinds[es1::kTexCoordAttribute0 + unit] = es1::ArrayKind::TexCoord;
+    d.key = c.key;
+    d.key.points = mode == GL_POINTS ? 1 : 0;
+    // Linking a new program makes it current in WebGL: what was kept back goes first.
+    if (c.pending.active && c.pending.key != d.key) es1::FlushDraws(c);
+    d.program = c.programs.Find(d.key);
+    if (d.program == nullptr) return false;
+    es1::StreamSources& sources = d.sources;
+    const auto stream = [&sources](unsigned location, const es1::ClientArray& array, es1::ArrayKind kind) {
+        sources.arrays[location] = &array;
+        sources.kinds[location] = kind;
+    };
+    const auto constant = [&d](unsigned location, const es1::Vec4& value) {
+        d.constants[location] = value;
+        d.constantUsed[location] = true;
+    };
+    stream(es1::kPositionAttribute, c.vertexArray, es1::ArrayKind::Position);
+    if (d.key.lighting) {
+        if (c.normalArray.enabled) {
+            stream(es1::kNormalAttribute, c.normalArray, es1::ArrayKind::Normal);
+        } else {
+            constant(es1::kNormalAttribute, es1::Vec4{c.currentNormal[0], c.currentNormal[1], c.currentNormal[2], 0.0f});
         }
     }
-    if (!c.stream.StreamVertices(sources, first, count)) {
-        c.SetError(GL_OUT_OF_MEMORY);
-        return false;
+    if (c.colorArray.enabled) {
+        stream(es1::kColorAttribute, c.colorArray, es1::ArrayKind::Color);
+    } else {
+        constant(es1::kColorAttribute, c.currentColor);
     }
-    SetConstantAttributes(c, sources, key);
-    if (program->program != c.currentProgram) {
-        glUseProgram(program->program);
-        c.currentProgram = program->program;
+    for (size_t unit = 0; unit < es1::kTextureUnitCount; ++unit) {
+        if (!d.key.units[unit].enabled) continue;
+        const unsigned location = es1::kTexCoordAttribute0 + static_cast<unsigned>(unit);
+        if (c.units[unit].texCoordArray.enabled) {
+            stream(location, c.units[unit].texCoordArray, es1::ArrayKind::TexCoord);
+        } else {
+            constant(location, c.units[unit].currentTexCoord);
+        }
     }
-    SetUniforms(c, *program);
-    if (key.logicOp) CopyDestination(c);
+    d.layout = es1::StreamLayout::Of(sources);
     return true;
 }
 
+// Sets WebGL up for a draw of the staged vertices.
+void Issue(Es1Context& c, es1::CachedProgram& program, const es1::StreamLayout& layout,
+           const std::array<es1::Vec4, es1::kAttributeCount>& constants,
+           const std::array<bool, es1::kAttributeCount>& constantUsed, const uint16_t* order = nullptr,
+           size_t orderCount = 0)
+{
+    c.stream.UploadStaged(layout, order, orderCount);
+    for (unsigned location = 0; location < es1::kAttributeCount; ++location) {
+        if (constantUsed[location]) c.stream.SetConstant(location, constants[location]);
+    }
+    if (program.program != c.currentProgram) {
+        glUseProgram(program.program);
+        c.currentProgram = program.program;
+    }
+    SetUniforms(c, program);
+    if (program.key.logicOp) CopyDestination(c);
+}
+
+bool IsTriangles(GLenum mode)
+{
+    return mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN;
+}
+
+// The triangles of a strip or fan as GL makes them: a strip's odd triangles swap their
+// first two vertices, so that every triangle keeps its facing and its last vertex.
+void AppendTriangles(std::vector<uint16_t>& out, GLenum mode, size_t base, const uint16_t* indices, size_t count)
+{
+    const auto at = [base, indices](size_t position) {
+        return static_cast<uint16_t>(base + (indices != nullptr ? indices[position] : position));
+    };
+    if (mode == GL_TRIANGLES) {
+        for (size_t position = 0; position + 2 < count; position += 3) {
+            out.insert(out.end(), {at(position), at(position + 1), at(position + 2)});
+        }
+        return;
+    }
+    for (size_t triangle = 0; triangle + 2 < count; ++triangle) {
+        if (mode == GL_TRIANGLE_FAN) {
+            out.insert(out.end(), {at(0), at(triangle + 1), at(triangle + 2)});
+        } else if (triangle % 2 == 0) {
+            out.insert(out.end(), {at(triangle), at(triangle + 1), at(triangle + 2)});
+        } else {
+            out.insert(out.end(), {at(triangle + 1), at(triangle), at(triangle + 2)});
+        }
+    }
+}
+
+constexpr size_t kBatchVertices = size_t{1} << 16;  // what 16-bit indices reach
+// Draws of at most this many indices go in index order as arrays.
+constexpr size_t kOrderedIndices = 4096;
+
+// Draws vertices first .. first + count - 1, in order or by indices less first.
+// Triangles wait for the next draw of the same state, to go to WebGL with it.
+void Draw(Es1Context& c, GLenum mode, size_t first, size_t count, const uint16_t* indices, size_t indexCount)
+{
+    if (count > es1::VertexStream::kMaxVertices) return c.SetError(GL_OUT_OF_MEMORY);
+    DrawSetup d;
+    if (!Setup(c, mode, d)) return;
+    es1::PendingDraws& pending = c.pending;
+    if (IsTriangles(mode) && !d.key.logicOp && count <= kBatchVertices) {
+        if (pending.active && (pending.layout != d.layout || pending.constantUsed != d.constantUsed ||
+                               pending.constants != d.constants || c.stream.StagedVertices() + count > kBatchVertices)) {
+            es1::FlushDraws(c);
+        }
+        if (!pending.active) {
+            c.stream.ClearStaged();
+            pending.active = true;
+            pending.key = d.key;
+            pending.program = d.program;
+            pending.layout = d.layout;
+            pending.constants = d.constants;
+            pending.constantUsed = d.constantUsed;
+            pending.triangles.clear();
+        }
+        const size_t base = c.stream.Stage(d.sources, first, count);
+        AppendTriangles(pending.triangles, mode, base, indices, indices != nullptr ? indexCount : count);
+        return;
+    }
+    es1::FlushDraws(c);
+    c.stream.ClearStaged();
+    c.stream.Stage(d.sources, first, count);
+    // A short indexed draw goes in index order as arrays, which spares WebGL an index buffer.
+    if (indices != nullptr && indexCount <= kOrderedIndices) {
+        Issue(c, *d.program, d.layout, d.constants, d.constantUsed, indices, indexCount);
+        glDrawArrays(mode, 0, static_cast<GLsizei>(indexCount));
+        return;
+    }
+    Issue(c, *d.program, d.layout, d.constants, d.constantUsed);
+    if (indices != nullptr) {
+        c.stream.UploadIndices(indices, indexCount);
+        glDrawElements(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+    } else {
+        glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+    }
+}
+
 }  // namespace
+
+namespace es1 {
+
+void FlushDraws(Es1Context& c)
+{
+    PendingDraws& pending = c.pending;
+    if (!pending.active) return;
+    pending.active = false;
+    if (pending.triangles.empty()) return;
+    const size_t count = pending.triangles.size();
+    if (count <= kOrderedIndices) {
+        Issue(c, *pending.program, pending.layout, pending.constants, pending.constantUsed, pending.triangles.data(),
+              count);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+        return;
+    }
+    Issue(c, *pending.program, pending.layout, pending.constants, pending.constantUsed);
+    c.stream.UploadIndices(pending.triangles.data(), count);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, nullptr);
+}
+
+}  // namespace es1
 
 extern "C" {
 
 void es1_glVertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     if (size < 2 || size > 4 || stride < 0) return c->SetError(GL_INVALID_VALUE);
     if (!IsCoordinateType(type)) return c->SetError(GL_INVALID_ENUM);
     SetPointer(c->vertexArray, size, type, stride, pointer);
@@ -336,7 +453,7 @@ void es1_glVertexPointer(GLint size, GLenum type, GLsizei stride, const void* po
 
 void es1_glNormalPointer(GLenum type, GLsizei stride, const void* pointer)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     if (stride < 0) return c->SetError(GL_INVALID_VALUE);
     if (!IsCoordinateType(type)) return c->SetError(GL_INVALID_ENUM);
     SetPointer(c->normalArray, 3, type, stride, pointer);
@@ -344,7 +461,7 @@ void es1_glNormalPointer(GLenum type, GLsizei stride, const void* pointer)
 
 void es1_glColorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     if (size != 4 || stride < 0) return c->SetError(GL_INVALID_VALUE);
     if (type != GL_UNSIGNED_BYTE && type != GL_FIXED && type != GL_FLOAT) return c->SetError(GL_INVALID_ENUM);
     SetPointer(c->colorArray, size, type, stride, pointer);
@@ -352,7 +469,7 @@ void es1_glColorPointer(GLint size, GLenum type, GLsizei stride, const void* poi
 
 void es1_glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     if (size < 2 || size > 4 || stride < 0) return c->SetError(GL_INVALID_VALUE);
     if (!IsCoordinateType(type)) return c->SetError(GL_INVALID_ENUM);
     SetPointer(c->units[static_cast<size_t>(c->clientActiveTexture)].texCoordArray, size, type, stride, pointer);
@@ -360,17 +477,16 @@ void es1_glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* 
 
 void es1_glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     if (!IsPrimitive(mode)) return c->SetError(GL_INVALID_ENUM);
     if (first < 0 || count < 0) return c->SetError(GL_INVALID_VALUE);
     if (!c->vertexArray.enabled || count == 0 || c->vertexArray.pointer == nullptr || DrawsNothing(*c)) return;
-    if (!Prepare(*c, mode, static_cast<size_t>(first), static_cast<size_t>(count))) return;
-    glDrawArrays(mode, 0, count);
+    Draw(*c, mode, static_cast<size_t>(first), static_cast<size_t>(count), nullptr, 0);
 }
 
 void es1_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     if (!IsPrimitive(mode) || (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT)) {
         return c->SetError(GL_INVALID_ENUM);
     }
@@ -396,9 +512,7 @@ void es1_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* ind
     for (size_t position = 0; position < total; ++position) {
         rebased[position] = static_cast<uint16_t>(indexAt(position) - lowest);
     }
-    if (!Prepare(*c, mode, lowest, static_cast<size_t>(highest - lowest) + 1)) return;
-    c->stream.StreamIndices(rebased.data(), total);
-    glDrawElements(mode, count, GL_UNSIGNED_SHORT, nullptr);
+    Draw(*c, mode, lowest, static_cast<size_t>(highest - lowest) + 1, rebased.data(), total);
 }
 
 void es1_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels)

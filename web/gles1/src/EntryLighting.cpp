@@ -191,7 +191,7 @@ void es1_glFogxv(GLenum pname, const GLfixed* params)
 
 void es1_glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     c->currentColor = {red, green, blue, alpha};
     c->TrackColorMaterial();
 }
@@ -203,13 +203,13 @@ void es1_glColor4x(GLfixed red, GLfixed green, GLfixed blue, GLfixed alpha)
 
 void es1_glNormal3x(GLfixed nx, GLfixed ny, GLfixed nz)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     c->currentNormal = {FromFixed(nx), FromFixed(ny), FromFixed(nz)};
 }
 
 void es1_glMultiTexCoord4x(GLenum texture, GLfixed s, GLfixed t, GLfixed r, GLfixed q)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     const int unit = es1::TextureUnitIndex(texture);
     if (unit < 0) return c->SetError(GL_INVALID_ENUM);
     c->units[static_cast<size_t>(unit)].currentTexCoord = {FromFixed(s), FromFixed(t), FromFixed(r), FromFixed(q)};

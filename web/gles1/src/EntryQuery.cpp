@@ -27,7 +27,7 @@ extern "C" {
 
 GLenum es1_glGetError(void)
 {
-    ES1_CONTEXT_OR_RETURN(GL_NO_ERROR);
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN(GL_NO_ERROR);
     const GLenum error = c->error;
     c->error = GL_NO_ERROR;
     return error;
@@ -35,7 +35,7 @@ GLenum es1_glGetError(void)
 
 const GLubyte* es1_glGetString(GLenum name)
 {
-    ES1_CONTEXT_OR_RETURN(nullptr);
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN(nullptr);
     const char* text = nullptr;
     switch (name) {
     case GL_VENDOR: text = "demo3d"; break;
@@ -52,7 +52,7 @@ const GLubyte* es1_glGetString(GLenum name)
 
 void es1_glGetIntegerv(GLenum pname, GLint* data)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     if (data == nullptr) return;
     switch (pname) {
     case GL_MAX_LIGHTS: data[0] = es1::kLightCount; return;

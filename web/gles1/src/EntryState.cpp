@@ -91,7 +91,7 @@ es1::ClientArray* ClientState(Es1Context& c, GLenum array)
 
 void SetClientState(GLenum array, bool on)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     es1::ClientArray* state = ClientState(*c, array);
     if (state == nullptr) {
         c->SetError(GL_INVALID_ENUM);
@@ -167,7 +167,7 @@ void es1_glActiveTexture(GLenum texture)
 
 void es1_glClientActiveTexture(GLenum texture)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     const int unit = es1::TextureUnitIndex(texture);
     if (unit < 0) {
         c->SetError(GL_INVALID_ENUM);

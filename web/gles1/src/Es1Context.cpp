@@ -167,6 +167,7 @@ Es1Context* es1CreateContext(void)
 
 void es1MakeCurrent(Es1Context* context)
 {
+    if (current != nullptr) es1::FlushDraws(*current);
     if (context != nullptr && context != current) {
         current = context;
         context->RestoreWebGlState();
@@ -181,9 +182,15 @@ void es1DestroyContext(Es1Context* context)
         return;
     }
     if (current == context) {
+        es1::FlushDraws(*context);
         current = nullptr;
     }
     delete context;
+}
+
+void es1Flush(void)
+{
+    if (current != nullptr) es1::FlushDraws(*current);
 }
 
 void es1FramebufferSize(Es1Context* context, int width, int height)
@@ -191,6 +198,7 @@ void es1FramebufferSize(Es1Context* context, int width, int height)
     if (context == nullptr) {
         return;
     }
+    es1::FlushDraws(*context);
     context->framebufferWidth = width > 0 ? width : 0;
     context->framebufferHeight = height > 0 ? height : 0;
     const std::array<GLint, 4> whole{0, 0, context->framebufferWidth, context->framebufferHeight};

@@ -14,12 +14,26 @@
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace es1 {
 
 constexpr size_t kModelViewStackDepth = 16;
 constexpr size_t kProjectionStackDepth = 2;
 constexpr size_t kTextureStackDepth = 2;
+
+// Triangle draws kept back so that the next ones of the same state go to WebGL with them,
+// as one draw of indexed triangles; any call that changes state sends them first.
+struct PendingDraws {
+    bool active = false;
+    ShaderKey key;
+    CachedProgram* program = nullptr;
+    StreamLayout layout;
+    // The current values of the attributes the program reads without a streamed array.
+    std::array<Vec4, kAttributeCount> constants{};
+    std::array<bool, kAttributeCount> constantUsed{};
+    std::vector<uint16_t> triangles;
+};
 
 template <size_t... unit>
 std::array<MatrixStack, sizeof...(unit)> TextureStacks(std::index_sequence<unit...>)
@@ -119,12 +133,16 @@ struct Es1Context {
     es1::TextureTable textures;
     es1::ProgramCache programs;
     es1::VertexStream stream;
+    es1::PendingDraws pending;
 };
 
 namespace es1 {
 
 // The context the entry points act on; null when none is current.
 Es1Context* Current();
+
+// Sends the draws kept back to WebGL.
+void FlushDraws(Es1Context& c);
 
 // Texture unit enum (GL_TEXTURE0 + i) as an index; -1 when out of range.
 int TextureUnitIndex(GLenum texture);

@@ -111,6 +111,7 @@ bool VertexStream::Initialise()
     glGenBuffers(1, &vertexBuffer);
     glGenBuffers(1, &indexBuffer);
     staging.reserve(4096);
+    ordered.reserve(4096);
     indices.reserve(1024);
     return vertexBuffer != 0 && indexBuffer != 0;
 }
@@ -149,42 +150,77 @@ void VertexStream::SetConstant(unsigned location, const Vec4& value)
     constantKnown[location] = true;
 }
 
-bool VertexStream::StreamVertices(const StreamSources& sources, size_t first, size_t count)
+StreamLayout StreamLayout::Of(const StreamSources& sources)
 {
-    if (count > kMaxVertices) {
-        return false;
+    StreamLayout layout;
+    for (unsigned location = 0; location < kAttributeCount; ++location) {
+        if (sources.arrays[location] != nullptr) layout.widths[location] = sources.arrays[location]->size;
     }
+    return layout;
+}
+
+namespace {
+
+size_t FloatsPerVertex(const StreamLayout& layout)
+{
+    size_t floats = 0;
+    for (int width : layout.widths) floats += static_cast<size_t>(width);
+    return floats;
+}
+
+}  // namespace
+
+void VertexStream::ClearStaged()
+{
+    staging.clear();
+    stagedVertices = 0;
+}
+
+size_t VertexStream::Stage(const StreamSources& sources, size_t first, size_t count)
+{
     // Each streamed array keeps its own component count; WebGL fills in the rest of a
     // vec4 with 0, 0, 1 as ES 1.0 does.
-    size_t floatsPerVertex = 0;
-    for (const ClientArray* array : sources.arrays) {
-        if (array != nullptr) floatsPerVertex += static_cast<size_t>(array->size);
-    }
-    staging.resize(floatsPerVertex * count);
-    size_t offset = 0;
+    const size_t floatsPerVertex = FloatsPerVertex(StreamLayout::Of(sources));
+    const size_t start = stagedVertices;
+    staging.resize(floatsPerVertex * (start + count));
+    size_t offset = floatsPerVertex * start;
     for (unsigned location = 0; location < kAttributeCount; ++location) {
         const ClientArray* array = sources.arrays[location];
         if (array == nullptr) continue;
         ConverterOf(array->type, sources.kinds[location])(*array, first, count, staging.data() + offset, floatsPerVertex);
         offset += static_cast<size_t>(array->size);
     }
+    stagedVertices += count;
+    return start;
+}
 
+void VertexStream::UploadStaged(const StreamLayout& layout, const uint16_t* order, size_t orderCount)
+{
     if (!known) {
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging.size() * sizeof(float)), staging.data(),
+    const size_t floatsPerVertex = FloatsPerVertex(layout);
+    const std::vector<float>* upload = &staging;
+    if (order != nullptr) {
+        ordered.resize(floatsPerVertex * orderCount);
+        for (size_t vertex = 0; vertex < orderCount; ++vertex) {
+            std::memcpy(ordered.data() + vertex * floatsPerVertex, staging.data() + order[vertex] * floatsPerVertex,
+                        floatsPerVertex * sizeof(float));
+        }
+        upload = &ordered;
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload->size() * sizeof(float)), upload->data(),
                  GL_STREAM_DRAW);
     const GLsizei stride = static_cast<GLsizei>(floatsPerVertex * sizeof(float));
-    offset = 0;
+    size_t offset = 0;
     for (unsigned location = 0; location < kAttributeCount; ++location) {
-        const ClientArray* array = sources.arrays[location];
+        const int width = layout.widths[location];
         // An array left enabled would point past this draw's vertices.
-        if (array == nullptr) {
+        if (width == 0) {
             SetArrayEnabled(location, false);
             continue;
         }
-        const int width = array->size;
         const size_t byteOffset = offset * sizeof(float);
         SetArrayEnabled(location, true);
         if (!known || pointerWidth[location] != width || pointerOffset[location] != byteOffset ||
@@ -197,13 +233,12 @@ bool VertexStream::StreamVertices(const StreamSources& sources, size_t first, si
         offset += static_cast<size_t>(width);
     }
     known = true;
-    return true;
 }
 
-void VertexStream::StreamIndices(const uint16_t* rebased, size_t count)
+void VertexStream::UploadIndices(const uint16_t* values, size_t count)
 {
     // The element buffer was bound with the vertex buffer, in the default vertex array.
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(uint16_t)), rebased, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(uint16_t)), values, GL_STREAM_DRAW);
 }
 
 }  // namespace es1

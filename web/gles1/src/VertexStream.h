@@ -26,6 +26,16 @@ struct StreamSources {
     std::array<ArrayKind, kAttributeCount> kinds{};
 };
 
+// The components each attribute location takes from the stream; 0 for none. Draws of one
+// layout can share one upload.
+struct StreamLayout {
+    std::array<int, kAttributeCount> widths{};
+
+    bool operator==(const StreamLayout& other) const { return widths == other.widths; }
+    bool operator!=(const StreamLayout& other) const { return !(*this == other); }
+    static StreamLayout Of(const StreamSources& sources);
+};
+
 class VertexStream {
 public:
     // More vertices than this in one draw are refused as out of memory.
@@ -41,11 +51,17 @@ public:
     // WebGL's vertex state may have been changed by someone else: set all of it again.
     void Forget();
 
-    // Converts vertices first .. first + count - 1 of the sources, uploads them and points
-    // the attributes of the streamed arrays at them. False when the count is too large.
-    bool StreamVertices(const StreamSources& sources, size_t first, size_t count);
-    // Uploads indices, less the lowest, as 16-bit values; the caller streams the range.
-    void StreamIndices(const uint16_t* rebased, size_t count);
+    // Converts vertices first .. first + count - 1 of the sources and appends them to the
+    // staged ones, which must have the sources' layout; the staged number of the first.
+    size_t Stage(const StreamSources& sources, size_t first, size_t count);
+    size_t StagedVertices() const { return stagedVertices; }
+    void ClearStaged();
+    // Uploads the staged vertices and points the attributes of the layout at them; with
+    // order, the staged vertices order[0 .. orderCount - 1] one after another instead, so
+    // that they are drawn as arrays, with no index buffer.
+    void UploadStaged(const StreamLayout& layout, const uint16_t* order = nullptr, size_t orderCount = 0);
+    // Uploads 16-bit indices into the staged vertices.
+    void UploadIndices(const uint16_t* indices, size_t count);
     std::vector<uint16_t>& IndexScratch() { return indices; }
     // The value an attribute without a streamed array takes.
     void SetConstant(unsigned location, const Vec4& value);
@@ -54,6 +70,8 @@ private:
     void SetArrayEnabled(unsigned location, bool enabled);
 
     std::vector<float> staging;
+    std::vector<float> ordered;
+    size_t stagedVertices = 0;
     std::vector<uint16_t> indices;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -144,6 +145,32 @@ std::string ClearAndRead(const TileGl& gl, double red, unsigned char* pixel, GLi
     return "";
 }
 
+// From the first call on, every WebGL call is written down by name; this returns the
+// names since the last time, comma-separated.
+std::string WebGlCallsSince()
+{
+    static char names[4096];
+    EM_ASM({
+        if (!window.es1WebGlCalls) {
+            window.es1WebGlCalls = [];
+            var prototype = WebGL2RenderingContext.prototype;
+            Object.getOwnPropertyNames(prototype).forEach(function(name) {
+                var property = Object.getOwnPropertyDescriptor(prototype, name);
+                if (!property || typeof property.value !== 'function' || name === 'constructor') return;
+                var original = property.value;
+                prototype[name] = function() {
+                    window.es1WebGlCalls.push(name);
+                    return original.apply(this, arguments);
+                };
+            });
+        }
+        var text = window.es1WebGlCalls.join(',');
+        window.es1WebGlCalls = [];
+        stringToUTF8(text, $0, $1);
+    }, names, sizeof names);
+    return names;
+}
+
 // The library's own functions, which the GL table does not reach.
 struct ApiCase {
     const char* name;
@@ -269,6 +296,71 @@ const ApiCase kApiCases[] = {
          for (size_t index = 0; index < pictures[0].size(); index += 4) coloured += pictures[0][index] > 200;
          if (coloured < 64) return std::string("the float forms drew almost nothing");
          return pictures[0] == pictures[1] ? std::string() : std::string("the float and fixed forms differ");
+     }},
+    {"RepeatedDrawsSetOnlyWhatChanged",
+     [](const TileGl& gl) {
+         // A lit, textured draw from client arrays twice, then the same again after each
+         // change: WebGL hears of one draw with the vertices of both, of the change, and of
+         // nothing else.
+         Es1Context* context = es1CreateContext();
+         es1MakeCurrent(context);
+         static const GLbyte quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+         static const unsigned char texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+         GLuint texture = 0;
+         gl.glGenTextures(1, &texture);
+         gl.glBindTexture(GL_TEXTURE_2D, texture);
+         gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+         gl.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+         gl.glEnable(GL_TEXTURE_2D);
+         gl.glEnable(GL_LIGHTING);
+         gl.glEnable(GL_LIGHT0);
+         gl.glEnableClientState(GL_VERTEX_ARRAY);
+         gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+         gl.glVertexPointer(2, GL_BYTE, 0, quad);
+         gl.glTexCoordPointer(2, GL_BYTE, 0, quad);
+         const auto draw = [&gl] {
+             gl.glEnable(GL_LIGHTING);  // already on: nothing to tell WebGL
+             gl.glBindTexture(GL_TEXTURE_2D, 1);
+             gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+             gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+             gl.glFlush();
+             return WebGlCallsSince();
+         };
+         draw();
+         struct Step {
+             const char* change;
+             std::function<void()> make;
+             const char* calls;
+         };
+         const GLfixed red[] = {Fx(1), 0, 0, Fx(1)};
+         const Step steps[] = {
+             {"nothing", [] {}, "bufferData,drawArrays,flush"},
+             {"the modelview", [&gl] { gl.glTranslatex(Fx(0.25), 0, 0); },
+              "bufferData,uniformMatrix4fv,uniformMatrix3fv,drawArrays,flush"},
+             {"the projection",
+              [&gl] {
+                  gl.glMatrixMode(GL_PROJECTION);
+                  gl.glOrthox(Fx(-2), Fx(2), Fx(-2), Fx(2), Fx(-1), Fx(1));
+                  gl.glMatrixMode(GL_MODELVIEW);
+              },
+              "bufferData,uniformMatrix4fv,drawArrays,flush"},
+             {"the modelview to what it was", [&gl] { gl.glPushMatrix(); gl.glPopMatrix(); },
+              "bufferData,drawArrays,flush"},
+             {"light 0's diffuse colour", [&gl, &red] { gl.glLightxv(GL_LIGHT0, GL_DIFFUSE, red); },
+              "bufferData,uniform4f,drawArrays,flush"},
+             {"the normal", [&gl] { gl.glNormal3x(0, Fx(0.6), Fx(0.8)); },
+              "bufferData,vertexAttrib4f,drawArrays,flush"},
+         };
+         std::string problem;
+         for (const Step& step : steps) {
+             step.make();
+             const std::string calls = draw();
+             if (calls != step.calls && problem.empty()) {
+                 problem = std::string("after changing ") + step.change + ": " + calls + ", expected " + step.calls;
+             }
+         }
+         es1DestroyContext(context);
+         return problem;
      }},
     {"NoContextWithoutWebGl",
      [](const TileGl&) {
