@@ -55,7 +55,7 @@ void DeclareOptions(CLI::App& app, GivenArguments* given, HandsetOptions* option
                  "that SDL opens with its x11 or wayland driver counts");
     value("--skin", "NAME|PATH",
           std::string("NAME or PATH (a folder with a /): the handset drawn around the screen, in the window and, when "
-                      "given, in --shots, --record and --contact-sheet; none: the bare screen (default: ") +
+                      "given, in --shots and --record (the contact sheet stays the bare screens); none: the bare screen (default: ") +
               SkinCatalog::kDefault + " in a window, none headless)");
     app.add_flag("--list-skins", given->listSkins, "list the skins beside the program and exit");
     value("--scale", "N",
@@ -80,8 +80,8 @@ void DeclareOptions(CLI::App& app, GivenArguments* given, HandsetOptions* option
           "FILE.mp4 or FILE.webm: encode the frames with ffmpeg at 1000/--frame-ms per second; DIR/: every frame as "
           "PNG into DIR");
     value("--contact-sheet", "FILE.png",
-          "write one PNG with a frame of each scene and of a camera flight (headless, virtual clock, at least one "
-          "playlist cycle)");
+          "write one PNG with a frame of each scene and of a camera flight, each labelled with its scene and frame "
+          "(headless, virtual clock, at least one playlist cycle)");
     app.add_flag("--info", options->info,
                  "print the GL vendor, renderer and version, the EGL config, the device bitmap, llvmpipe's thread "
                  "count and the allocator's thresholds once the applet has started (--frames 1 stops after its first "
