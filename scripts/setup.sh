@@ -17,7 +17,7 @@ steps=(
     "play|compilers and build tools|build-essential cmake"
     "play|Mesa's EGL and OpenGL ES 1|libegl-dev libgles-dev libegl1 libgles1 libegl-mesa0 libgl1-mesa-dri"
     "play|the handset's libraries|libpng-dev libcli11-dev libsdl2-dev libx11-dev nlohmann-json3-dev"
-    "play|the window's text|libsdl2-ttf-dev fonts-dejavu-core"
+    "play|the window's text and the contact sheet's labels|libsdl2-ttf-dev libfreetype-dev fonts-dejavu-core"
     "play|the recorder of --record|ffmpeg"
     "web|the web page's compiler and its server|emscripten node-acorn python3"
     "test|the test compilers|clang lld binutils python3"

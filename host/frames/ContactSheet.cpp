@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "Display.h"
 #include "PlaylistTracker.h"
 #include "PngSnapshots.h"
+#include "TileLabel.h"
 
 namespace {
 // Longer than any time at rest: the camera leaves 20 s after a switch, and every frame
@@ -40,7 +42,10 @@ bool ContactSheet::Prepare()
 
 uint32_t ContactSheet::SheetWidth(uint32_t frameWidth) { return kColumns * frameWidth + (kColumns - 1) * kGap; }
 
-uint32_t ContactSheet::SheetHeight(uint32_t frameHeight) { return kRows * frameHeight + (kRows - 1) * kGap; }
+uint32_t ContactSheet::SheetHeight(uint32_t frameHeight)
+{
+    return kRows * (frameHeight + TileLabel::kHeight) + (kRows - 1) * kGap;
+}
 
 void ContactSheet::Take(int tile, const Bitmap& bitmap, uint64_t frame)
 {
@@ -115,13 +120,24 @@ void ContactSheet::Finish()
     uint32_t sheetWidth = SheetWidth(width);
     uint32_t sheetHeight = SheetHeight(height);
     std::vector<uint8_t> sheet(static_cast<size_t>(sheetWidth) * sheetHeight * 3, 0);
+    std::string why;
+    std::unique_ptr<TileLabel> label = TileLabel::Open(&why);
+    if (label == nullptr) {
+        std::fprintf(stderr, "handset: the contact sheet's tiles are not labelled: %s\n", why.c_str());
+    }
     for (int tile = 0; tile < kTiles; ++tile) {
         uint32_t left = (static_cast<uint32_t>(tile) % kColumns) * (width + kGap);
-        uint32_t top = (static_cast<uint32_t>(tile) / kColumns) * (height + kGap);
+        uint32_t top = (static_cast<uint32_t>(tile) / kColumns) * (height + TileLabel::kHeight + kGap);
         for (uint32_t row = 0; row < height; ++row) {
             const uint8_t* source = tiles[tile].rgb.data() + static_cast<size_t>(row) * width * 3;
             std::copy(source, source + static_cast<size_t>(width) * 3,
                       sheet.begin() + static_cast<ptrdiff_t>(((top + row) * sheetWidth + left) * 3));
+        }
+        if (label != nullptr) {
+            const std::string frame = std::to_string(tiles[tile].frame);
+            label->Draw(std::string(kTileNames[tile]) + " \u00b7 frame " + frame, std::string(kTileNames[tile]) + " " + frame,
+                        sheet.data() + (static_cast<size_t>(top + height) * sheetWidth + left) * 3, width,
+                        static_cast<size_t>(sheetWidth) * 3);
         }
     }
     std::string error;

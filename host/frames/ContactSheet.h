@@ -1,7 +1,7 @@
 // One picture of a whole playlist cycle: a frame from the middle of each scene's time at
 // rest (the camera still, between its flight in and its flight out), in playlist order,
 // then one frame of the first camera flight, tiled kColumns across with kGap pixels of
-// black between tiles. Which scene a frame shows and when the camera will move come from
+// black between tiles, each with a band under it that names its scene and frame. Which scene a frame shows and when the camera will move come from
 // the handset's model of the applet's scene clock, so this needs the virtual clock: there
 // the model knows ahead when the camera will leave (unless a key comes first, in which
 // case a later visit of the scene gives its tile).

@@ -33,7 +33,7 @@ const Control* Controls::begin() { return std::begin(kControls); }
 const Control* Controls::end() { return std::end(kControls); }
 const char* Controls::Note() { return kNote; }
 
-std::string Controls::HelpText()
+std::string Controls::HelpText(size_t columns)
 {
     size_t width = 0;
     for (const Control& control : kControls) {
@@ -44,8 +44,11 @@ std::string Controls::HelpText()
         std::string keys = control.keyboard;
         text += "  " + keys + std::string(width - keys.size() + 2, ' ') + control.action + "\n";
     }
-    text += std::string(kNote) + "\n";
-    return text;
+    // The note as one paragraph, wrapped like the rest.
+    std::string note = kNote;
+    std::replace(note.begin(), note.end(), '\n', ' ');
+    text += note + "\n";
+    return TextWrap::Wrapped(text, columns);
 }
 
 std::string Controls::MarkdownTable()

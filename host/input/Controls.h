@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "TextWrap.h"
+
 struct Control {
     const char* keyboard;  // the keys on a keyboard, in the window and on the web page
     const char* touch;     // the same on the drawn keypad (a click or a touch); "" when it has none
@@ -25,8 +27,9 @@ public:
     // Said once under the table: how the keys of the game and of the scene share.
     static const char* Note();
 
-    // For --help: the keyboard's keys and what they do, in aligned columns.
-    static std::string HelpText();
+    // For --help: the keyboard's keys and what they do, in aligned columns, each action
+    // wrapped within the terminal's columns under its own column.
+    static std::string HelpText(size_t columns = TextWrap::kUsualColumns);
     // The README's table (Markdown), with the note under it.
     static std::string MarkdownTable();
 };

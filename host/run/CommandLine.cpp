@@ -4,19 +4,24 @@
 #include "OptionSettling.h"
 #include "SkinCatalog.h"
 #include "SkinComposer.h"
+#include "TextWrap.h"
 #include "Window.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 #include "MessageText.h"
 
 namespace {
 
-void DeclareOptions(CLI::App& app, GivenArguments* given, HandsetOptions* options)
+void DeclareOptions(CLI::App& app, GivenArguments* given, HandsetOptions* options, size_t columns)
 {
+    // Descriptions start after the option's name, or under it when the name is longer.
+    app.get_formatter()->column_width(std::min<size_t>(30, columns * 2 / 5));
     // A repeated option takes its last value, so a script can override what it was given.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.allow_extras();
@@ -50,7 +55,7 @@ void DeclareOptions(CLI::App& app, GivenArguments* given, HandsetOptions* option
                  "that SDL opens with its x11 or wayland driver counts");
     value("--skin", "NAME|PATH",
           std::string("NAME or PATH (a folder with a /): the handset drawn around the screen, in the window and, when "
-                      "given, in --shots, --record and --contact-sheet; none: the bare screen (default: ") +
+                      "given, in --shots and --record (the contact sheet stays the bare screens); none: the bare screen (default: ") +
               SkinCatalog::kDefault + " in a window, none headless)");
     app.add_flag("--list-skins", given->listSkins, "list the skins beside the program and exit");
     value("--scale", "N",
@@ -75,8 +80,8 @@ void DeclareOptions(CLI::App& app, GivenArguments* given, HandsetOptions* option
           "FILE.mp4 or FILE.webm: encode the frames with ffmpeg at 1000/--frame-ms per second; DIR/: every frame as "
           "PNG into DIR");
     value("--contact-sheet", "FILE.png",
-          "write one PNG with a frame of each scene and of a camera flight (headless, virtual clock, at least one "
-          "playlist cycle)");
+          "write one PNG with a frame of each scene and of a camera flight, each labelled with its scene and frame "
+          "(headless, virtual clock, at least one playlist cycle)");
     app.add_flag("--info", options->info,
                  "print the GL vendor, renderer and version, the EGL config, the device bitmap, llvmpipe's thread "
                  "count and the allocator's thresholds once the applet has started (--frames 1 stops after its first "
@@ -114,13 +119,14 @@ void DeclareOptions(CLI::App& app, GivenArguments* given, HandsetOptions* option
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
-    app.footer("\nEvery output is checked before the module is loaded: its folder must take new files, no output goes\n"
-               "into the module's folder, and none may be a file the run reads (the module, the --keys @FILE\n"
-               "script, a skin's files, the handset program and its libraries) or another output.\n"
-               "Each file is written under a temporary name beside it and renamed when complete. The first Ctrl-C,\n"
-               "SIGTERM or SIGHUP ends the run after the current batch with what is queued written (exit 130, 143\n"
+    // One line a paragraph: --help wraps them to the terminal.
+    app.footer("\nEvery output is checked before the module is loaded: its folder must take new files, no output goes "
+               "into the module's folder, and none may be a file the run reads (the module, the --keys @FILE "
+               "script, a skin's files, the handset program and its libraries) or another output. "
+               "Each file is written under a temporary name beside it and renamed when complete.\nThe first Ctrl-C, "
+               "SIGTERM or SIGHUP ends the run after the current batch with what is queued written (exit 130, 143 "
                "or 129); a second, or one before the frame loop or 3 s stuck in a batch, ends it at once.\n\n" +
-               Controls::HelpText() + (Window::Built() ? "" : "No window: this handset was built without SDL2.\n"));
+               Controls::HelpText(columns) + (Window::Built() ? "" : "No window: this handset was built without SDL2.\n"));
 }
 
 bool TakesValue(const GivenArguments& given, const std::string& name)
@@ -185,7 +191,10 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
                  "a display can be opened and SDL2 was there at build time, headless otherwise.",
                  "handset"};
     GivenArguments given;
-    DeclareOptions(app, &given, options);
+    // The help is wrapped to the terminal it is shown on; a file or pipe gets the usual width.
+    const size_t shown = TextWrap::TerminalColumns(STDOUT_FILENO);
+    const size_t columns = shown != 0 ? shown : TextWrap::kUsualColumns;
+    DeclareOptions(app, &given, options, columns);
 
     std::vector<std::string> words;
     std::string problem;
@@ -199,7 +208,7 @@ CommandLineOutcome ParseCommandLine(int argc, const char* const* argv, HandsetOp
     try {
         app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
+        std::fputs(TextWrap::Wrapped(app.help(), columns).c_str(), stdout);
         return {false, 0};
     } catch (const CLI::ParseError& error) {
         std::string option = OptionNamed(error.what());

@@ -36,8 +36,10 @@ PresenterSet::PresenterSet(const HandsetOptions& options_, PlaylistTracker& play
         pictures.push_back(recorder.get());
     }
     if (!options.contactSheet.empty()) {
+        // The bare screens, skin or not: the sheet compares the scenes, and six copies of
+        // the same keypad would take two thirds of it.
         contactSheet = std::make_unique<ContactSheet>(options.contactSheet, playlist, options.frameMs);
-        pictures.push_back(contactSheet.get());
+        presenters.push_back(contactSheet.get());
     }
     for (Presenter* picture : pictures) {
         if (skinnedFrames != nullptr) {

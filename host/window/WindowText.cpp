@@ -4,9 +4,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
+#include "FontFile.h"
 #include "SkinComposer.h"
 
 namespace {
@@ -19,28 +18,10 @@ constexpr uint8_t kBackdropAlpha = 0xC0;
 
 }  // namespace
 
-const std::vector<std::string>& WindowText::FontPaths()
-{
-    static const std::vector<std::string> paths = {
-        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-        "/usr/share/fonts/TTF/DejaVuSans.ttf",
-        "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-    };
-    return paths;
-}
-
 std::unique_ptr<WindowText> WindowText::Open(std::string* why)
 {
-    std::string found;
-    std::error_code error;
-    for (const std::string& path : FontPaths()) {
-        if (std::filesystem::is_regular_file(path, error)) {
-            found = path;
-            break;
-        }
-    }
+    const std::string found = FontFile::Find(why);
     if (found.empty()) {
-        *why = "no font at " + FontPaths().front() + " (install fonts-dejavu-core)";
         return nullptr;
     }
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {

@@ -29,8 +29,6 @@ struct TextBox {
 
 class WindowText {
 public:
-    // The fonts looked for, in order.
-    static const std::vector<std::string>& FontPaths();
     // The window's text, or null with the reason (no font, SDL2_ttf failed).
     static std::unique_ptr<WindowText> Open(std::string* why);
 

@@ -2,12 +2,15 @@
 // failure injection, and how it reports bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "CaseName.h"
 #include "Controls.h"
 #include "HandsetRun.h"
+#include "TextWrap.h"
 
 namespace {
 
@@ -185,9 +188,37 @@ TEST(HandsetRun, HelpExitsZero)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(Contains(run.out, "--frames")) << run.out;
     EXPECT_TRUE(Contains(run.out, "--refuse")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "whole batches of nine")) << run.out;
+    // Wrapped to the width, so a phrase may break across lines.
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("whole\\s+batches\\s+of\\s+nine"))) << run.out;
     EXPECT_TRUE(Contains(run.out, "--uptime-start")) << run.out;
     EXPECT_TRUE(Contains(run.out, Controls::HelpText())) << run.out;
+}
+
+// On a terminal the help fits its width; the controls keep their columns. A file gets 80
+// columns, a wide terminal the whole width.
+TEST(HandsetRun, HelpIsWrappedToTheTerminal)
+{
+    for (unsigned short columns : {50, 200}) {
+        ProcessStart start = HandsetStart({"--help"});
+        start.terminal = true;
+        start.terminalColumns = columns;
+        HandsetResult run = RunProcess(start);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        std::string shown = run.out;
+        shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+        size_t widest = 0;
+        for (const std::string& line : run.Lines(shown)) {
+            EXPECT_LE(TextWrap::Columns(line), columns) << line;
+            widest = std::max(widest, TextWrap::Columns(line));
+        }
+        EXPECT_GT(widest, columns == 50 ? 40u : 80u) << shown;
+        EXPECT_TRUE(Contains(shown, Controls::HelpText(columns))) << shown;
+        EXPECT_TRUE(Contains(shown, "--uptime-start")) << shown;
+    }
+    HandsetResult file = RunHandset({"--help"});
+    for (const std::string& line : file.Lines(file.out)) {
+        EXPECT_LE(TextWrap::Columns(line), TextWrap::kUsualColumns) << line;
+    }
 }
 
 struct UsageCase {

@@ -28,16 +28,18 @@ std::string PngName(uint64_t frame)
 constexpr uint32_t kColumns = 3;
 constexpr uint32_t kRows = 2;
 constexpr uint32_t kGap = 4;
+constexpr uint32_t kLabelHeight = 14;  // the band under each tile that names it
 const char* const kTileNames[] = {"flag", "cubes", "model", "spheres", "springs", "flight"};
 
-RgbImage Tile(const RgbImage& sheet, int tile, uint32_t width, uint32_t height)
+// A tile's frame, or (label) the band under it.
+RgbImage Tile(const RgbImage& sheet, int tile, uint32_t width, uint32_t height, bool label = false)
 {
     RgbImage out;
     out.width = width;
-    out.height = height;
+    out.height = label ? kLabelHeight : height;
     uint32_t left = (static_cast<uint32_t>(tile) % kColumns) * (width + kGap);
-    uint32_t top = (static_cast<uint32_t>(tile) / kColumns) * (height + kGap);
-    for (uint32_t y = 0; y < height; ++y) {
+    uint32_t top = (static_cast<uint32_t>(tile) / kColumns) * (height + kLabelHeight + kGap) + (label ? height : 0);
+    for (uint32_t y = 0; y < out.height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
             Rgb pixel = sheet.At(left + x, top + y);
             out.pixels.insert(out.pixels.end(), {pixel.red, pixel.green, pixel.blue});
@@ -88,7 +90,7 @@ TEST(ContactSheet, HoldsEveryScenesTileAndAFlightInPlaylistOrder)
     RgbImage sheet;
     ASSERT_TRUE(ReadPng(folder.File("sheet.png"), &sheet));
     EXPECT_EQ(sheet.width, kColumns * 48 + (kColumns - 1) * kGap);
-    EXPECT_EQ(sheet.height, kRows * 64 + (kRows - 1) * kGap);
+    EXPECT_EQ(sheet.height, kRows * (64 + kLabelHeight) + (kRows - 1) * kGap);
 
     std::map<std::string, uint64_t> frames = TileFrames(run.err);
     ASSERT_EQ(frames.size(), 6u) << run.err;
@@ -101,9 +103,20 @@ TEST(ContactSheet, HoldsEveryScenesTileAndAFlightInPlaylistOrder)
         }
         EXPECT_GT(notClear, 48u * 64u / 20) << kTileNames[tile] << " is mostly the clear colour";
     }
+    // Each band holds its label's light text on black, and no two labels are alike.
+    std::vector<RgbImage> labels;
+    for (int tile = 0; tile < 6; ++tile) {
+        labels.push_back(Tile(sheet, tile, 48, 64, true));
+        size_t ink = 0;
+        for (const auto& entry : labels.back().Histogram()) {
+            ink += entry.first.red >= 0x80 && entry.first.green >= 0x80 && entry.first.blue >= 0x80 ? entry.second : 0;
+        }
+        EXPECT_GT(ink, 10u) << kTileNames[tile] << "'s label";
+    }
     for (int a = 0; a < 6; ++a) {
         for (int b = a + 1; b < 6; ++b) {
             EXPECT_NE(tiles[a].pixels, tiles[b].pixels) << kTileNames[a] << " and " << kTileNames[b];
+            EXPECT_NE(labels[a].pixels, labels[b].pixels) << kTileNames[a] << " and " << kTileNames[b];
         }
     }
     // In playlist order, each scene's tile from the middle of its time at rest.
@@ -116,6 +129,27 @@ TEST(ContactSheet, HoldsEveryScenesTileAndAFlightInPlaylistOrder)
     EXPECT_EQ(tiles[5].pixels, Snapshot(size, frames["flight"]).pixels);
     EXPECT_LT(frames["flag"], frames["flight"]);
     EXPECT_LT(frames["flight"], frames["cubes"]);
+}
+
+// With a skin the sheet is still the bare screens: the same sheet, byte for byte.
+TEST(ContactSheet, WithASkinItIsTheBareScreens)
+{
+    const std::vector<std::string> size = {"--size", "48x64", "--frame-ms", "1000"};
+    TempFolder folder;
+    std::vector<std::string> bare = size;
+    bare.insert(bare.end(), {"--contact-sheet", folder.File("bare.png")});
+    std::vector<std::string> skinned = size;
+    skinned.insert(skinned.end(), {"--skin", "candybar240", "--contact-sheet", folder.File("skinned.png")});
+    ASSERT_EQ(RunDemo(bare).exitCode, 0);
+    HandsetResult run = RunDemo(skinned);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    RgbImage bareSheet;
+    RgbImage skinnedSheet;
+    ASSERT_TRUE(ReadPng(folder.File("bare.png"), &bareSheet));
+    ASSERT_TRUE(ReadPng(folder.File("skinned.png"), &skinnedSheet));
+    EXPECT_EQ(skinnedSheet.width, bareSheet.width);
+    EXPECT_EQ(skinnedSheet.height, bareSheet.height);
+    EXPECT_EQ(skinnedSheet.pixels, bareSheet.pixels);
 }
 
 TEST(ContactSheet, ARunThatEndsEarlyWritesNoneAndSaysWhatIsMissing)

@@ -42,7 +42,7 @@ TEST(Controls, EveryRowHasKeysAndAnAction)
 
 TEST(Controls, HelpListsEveryRowOnALineOfItsOwn)
 {
-    const std::string help = Controls::HelpText();
+    const std::string help = Controls::HelpText(1000);
     for (const Control& control : Controls()) {
         const std::string keys = control.keyboard;
         const size_t line = help.find("\n  " + keys + "  ");
@@ -50,6 +50,33 @@ TEST(Controls, HelpListsEveryRowOnALineOfItsOwn)
         const size_t end = help.find('\n', line + 1);
         EXPECT_NE(help.substr(line, end - line).find(control.action), std::string::npos) << help;
     }
+}
+
+// On a narrow terminal an action goes on under its own column.
+TEST(Controls, NarrowHelpKeepsTheActionsColumn)
+{
+    const size_t columns = 50;
+    std::istringstream lines(Controls::HelpText(columns));
+    std::string line;
+    size_t actions = 0;
+    size_t continued = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_LE(TextWrap::Columns(line), columns) << line;
+        if (line.compare(0, 2, "  ") != 0) {
+            continue;  // the heading and the note
+        }
+        EXPECT_LE(TextWrap::Columns(line), columns) << line;
+        const size_t at = line.find_first_not_of(' ', line.find("  ", 2));
+        if (line[2] != ' ') {
+            actions = actions == 0 ? at : actions;
+            EXPECT_EQ(at, actions) << line;
+        } else {
+            EXPECT_EQ(line.find_first_not_of(' '), actions) << line;
+            ++continued;
+        }
+    }
+    EXPECT_GT(continued, 0u) << "nothing was wrapped at " << columns << " columns";
+    EXPECT_GT(actions, 0u);
 }
 
 TEST(Controls, TheTableNamesTheKeysThePersonNeeds)

@@ -17,14 +17,23 @@ struct Counted {
 };
 
 // Samples taken while the thread stays where it is: the first take clears what came
-// before, the second holds only samples taken since.
+// before, the later ones hold only samples taken since. On a loaded machine the sampler
+// may get few turns in a short sleep, so the takes go on until enough have come (or a
+// few seconds have passed, and the caller's count check says so).
 Counted SampledHere()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     GlAccounting::Take();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    GlAccounting::Tally tally = GlAccounting::Take();
-    return {tally.samples, tally.samplesInsideGl, tally.samplesInHandset};
+    Counted counted{0, 0, 0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (counted.samples <= 10 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        GlAccounting::Tally tally = GlAccounting::Take();
+        counted.samples += tally.samples;
+        counted.insideGl += tally.samplesInsideGl;
+        counted.inHandset += tally.samplesInHandset;
+    }
+    return counted;
 }
 
 template <typename Mark>

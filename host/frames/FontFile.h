@@ -1,0 +1,18 @@
+// The handset's one font: DejaVu Sans from Debian's fonts-dejavu-core, looked for where
+// the distributions put it. The window's text and the contact sheet's labels both use it.
+#ifndef DEMO3D_HOST_FONT_FILE_H
+#define DEMO3D_HOST_FONT_FILE_H
+
+#include <string>
+#include <vector>
+
+namespace FontFile {
+
+// The places looked at, in order.
+const std::vector<std::string>& Paths();
+// The first of them that is a file; empty, with why set, when none is.
+std::string Find(std::string* why);
+
+}  // namespace FontFile
+
+#endif
