@@ -289,19 +289,10 @@ namespace {
 PanelFigures PanelFiguresOf(const SessionFigures& session, const Statistics& statistics, uint64_t nowMs)
 {
     PanelFigures figures;
-    figures.frame = session.frame;
-    figures.heapInUse = session.heapInUse;
-    figures.heapPeak = session.heapPeak;
-    figures.blocks = session.blocks;
-    figures.byTag = session.byTag;
-    figures.objects = session.objects;
+    static_cast<SessionFigures&>(figures) = session;
     figures.glCounted = statistics.CountsGlCalls();
     figures.glCalls = statistics.LastFrameGlCalls();
-    figures.timersArmed = session.timersArmed;
-    figures.timerDue = session.timerDue;
-    figures.nextDueMs = session.nextDueMs;
     figures.nowMs = nowMs;
-    figures.suspended = session.suspended;
     return figures;
 }
 

@@ -10,22 +10,14 @@
 #include <vector>
 
 #include "Heap.h"
+#include "SessionFigures.h"
 #include "WindowText.h"
 
-struct PanelFigures {
-    uint64_t frame = 0;
-    uint64_t heapInUse = 0;  // bytes of the platform's blocks now live
-    uint64_t heapPeak = 0;
-    size_t blocks = 0;
-    std::vector<Heap::TagFigures> byTag;
-    size_t objects = 0;  // interface objects alive
+// The session's own figures, and what only the handset knows beside them.
+struct PanelFigures : SessionFigures {
     bool glCounted = false;  // GL calls are counted only in --stats runs
     uint64_t glCalls = 0;    // in the frame before this one
-    size_t timersArmed = 0;
-    bool timerDue = false;
-    uint64_t nextDueMs = 0;  // on the session's clock
-    uint64_t nowMs = 0;
-    bool suspended = false;
+    uint64_t nowMs = 0;      // on the session's clock, to say when the next timer is due
 };
 
 class HeapPanel {
