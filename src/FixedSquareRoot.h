@@ -45,7 +45,9 @@ constexpr InverseRootSeeds MakeInverseRootSeeds()
     return seeds;
 }
 
-inline constexpr InverseRootSeeds kInverseRootSeeds = MakeInverseRootSeeds();
+// Internal to each unit that uses it: addressed from the code itself rather than
+// through the global offset table.
+static constexpr InverseRootSeeds kInverseRootSeeds = MakeInverseRootSeeds();
 
 }  // namespace square_root_detail
 
@@ -66,18 +68,20 @@ __attribute__((always_inline)) inline Fixed RoundedSquareRoot(Fixed x)
     const uint32_t inverse = static_cast<uint32_t>((static_cast<uint64_t>(seed) * factor) >> 16);  // 2^30 / sqrt
     const uint32_t estimate = static_cast<uint32_t>((static_cast<uint64_t>(normalised) * inverse) >> 32);  // sqrt 2^14
     uint32_t root = estimate >> (14 + shift / 2);
-    // x is below 2^31, so its root is at most 46340 and every square here fits 32 bits.
-    if (root > 46340u) {
-        root = 46340u;
-    }
+    // x is below 2^31, so its root is at most 46340 and the estimate a unit or two more at
+    // most: every square here fits 32 bits.
     while (root * root > value) {
         --root;
     }
-    while ((root + 1) * (root + 1) <= value) {
+    // rest = x - root^2 is kept as root goes up: (root + 1)^2 <= x exactly when rest
+    // exceeds 2 root.
+    uint32_t rest = value - root * root;
+    while (rest > 2 * root) {
+        rest -= 2 * root + 1;
         ++root;
     }
     // Rounded to nearest: up when x - root^2 exceeds root.
-    if (value - root * root > root) {
+    if (rest > root) {
         ++root;
     }
     return static_cast<Fixed>(root << 8);
