@@ -294,15 +294,13 @@ __attribute__((noinline, cold)) inline Fixed FixedDivOutOfLine(Fixed a, Fixed b)
 class RootLengthDivisor {
 public:
     explicit RootLengthDivisor(Fixed length_)
-        : length(length_), root(static_cast<uint32_t>(length_) >> 8), fast(length_ > 0 && (length_ & 0xFF) == 0)
+        : RootLengthDivisor(length_, static_cast<uint32_t>(length_) >> 8, length_ > 0 && (length_ & 0xFF) == 0)
     {
-        // Any reciprocal up to 2^32 / root keeps each quotient's estimate at most the
-        // quotient, and the correction below makes up the rest: the estimate's own
-        // correction would only move work from there to here.
-        if (fast) {
-            reciprocal = ReciprocalEstimate(root);
-        }
     }
+
+    // For the length root << 8 of a root from 1 to 2^23 - 1, as the square root gives it
+    // before its shift: nothing to test.
+    static RootLengthDivisor OfRoot(uint32_t root) { return RootLengthDivisor(static_cast<Fixed>(root << 8), root, true); }
 
     // FixedDiv(a, length), bit for bit. The length must not be zero.
     Fixed Divide(Fixed a) const
@@ -316,6 +314,16 @@ public:
     Vector3 Divide(const Vector3& v) const { return {Divide(v.x), Divide(v.y), Divide(v.z)}; }
 
 private:
+    // Any reciprocal up to 2^32 / root keeps each quotient's estimate at most the quotient,
+    // and the correction below makes up the rest: the estimate's own correction would only
+    // move work from there to here.
+    RootLengthDivisor(Fixed length_, uint32_t root_, bool fast_) : length(length_), root(root_), fast(fast_)
+    {
+        if (fast) {
+            reciprocal = ReciprocalEstimate(root);
+        }
+    }
+
     // a + 2^23, below 2^24 exactly when -2^23 <= a < 2^23: a * 256 then fits 32 bits.
     static uint32_t Offset(Fixed a) { return static_cast<uint32_t>(a) + 0x800000u; }
     static bool InReach(Fixed a) { return Offset(a) < 0x1000000u; }

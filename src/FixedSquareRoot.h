@@ -51,9 +51,9 @@ static constexpr InverseRootSeeds kInverseRootSeeds = MakeInverseRootSeeds();
 
 }  // namespace square_root_detail
 
-// Integer square root of the raw value, rounded to nearest, shifted left by 8; 0 for
-// negatives: xxgluSqrtFx.
-__attribute__((always_inline)) inline Fixed RoundedSquareRoot(Fixed x)
+// Integer square root of the raw value, rounded to nearest (at most 46341); 0 for
+// negatives.
+__attribute__((always_inline)) inline uint32_t RoundedRoot(Fixed x)
 {
     if (x <= 0) {
         return 0;
@@ -84,7 +84,10 @@ __attribute__((always_inline)) inline Fixed RoundedSquareRoot(Fixed x)
     if (rest > root) {
         ++root;
     }
-    return static_cast<Fixed>(root << 8);
+    return root;
 }
+
+// The same shifted left by 8: xxgluSqrtFx.
+__attribute__((always_inline)) inline Fixed RoundedSquareRoot(Fixed x) { return static_cast<Fixed>(RoundedRoot(x) << 8); }
 
 #endif

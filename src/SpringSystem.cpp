@@ -19,10 +19,11 @@ __attribute__((always_inline)) inline Vector3 SpringForce(const Spring& spring, 
     // The two squares are rounded differently, so a spring whose length rounds to its
     // rest length exerts no elastic force at all.
     if (lengthSquared != 0 && lengthSquared != FixedMul(restLength, restLength)) {
-        Fixed length = RoundedSquareRoot(lengthSquared);  // xxgluSqrtFx
-        if (length != 0) {
+        const uint32_t root = RoundedRoot(lengthSquared);  // xxgluSqrtFx before its shift
+        if (root != 0) {
+            const Fixed length = static_cast<Fixed>(root << 8);
             // A 64-bit target's one division instruction is faster than the narrow one.
-            const Vector3 direction = kWideDivisionIsNative ? d / length : RootLengthDivisor(length).Divide(d);
+            const Vector3 direction = kWideDivisionIsNative ? d / length : RootLengthDivisor::OfRoot(root).Divide(d);
             f += (direction * WrapSub(length, restLength)) * WrapNeg(spring.stiffness);
         }
     }
@@ -161,7 +162,9 @@ void SpringSystem::ComputeForces()
 
 void SpringSystem::Step(Fixed dt)
 {
-    if (springs == nullptr || particles == nullptr) {
+    // A 64-bit target keeps the separate passes: with its one-instruction division they
+    // take fewer instructions than the one pass, whose values crowd its registers.
+    if (kWideDivisionIsNative || springs == nullptr || particles == nullptr) {
         ParticleSystem::Step(dt);
         return;
     }
