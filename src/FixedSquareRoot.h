@@ -80,10 +80,10 @@ __attribute__((always_inline)) inline uint32_t RoundedRoot(Fixed x)
         rest -= 2 * root + 1;
         ++root;
     }
-    // Rounded to nearest: up when x - root^2 exceeds root.
-    if (rest > root) {
-        ++root;
-    }
+    // Rounded to nearest: up when x - root^2 exceeds root. Added as a number, not taken as
+    // a branch: it goes either way about as often, and a mispredicted branch on x86-64 cost
+    // more than the rest of the root.
+    root += static_cast<uint32_t>(rest > root);
     return root;
 }
 

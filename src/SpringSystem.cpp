@@ -20,8 +20,8 @@ __attribute__((always_inline)) inline Vector3 SpringForce(const Spring& spring, 
     // rest length exerts no elastic force at all.
     if (lengthSquared != 0 && lengthSquared != FixedMul(restLength, restLength)) {
         const uint32_t root = RoundedRoot(lengthSquared);  // xxgluSqrtFx before its shift
-        if (root != 0) {
-            const Fixed length = static_cast<Fixed>(root << 8);
+        const Fixed length = static_cast<Fixed>(root << 8);
+        if (length != 0) {
             // A 64-bit target's one division instruction is faster than the narrow one.
             const Vector3 direction = kWideDivisionIsNative ? d / length : RootLengthDivisor::OfRoot(root).Divide(d);
             f += (direction * WrapSub(length, restLength)) * WrapNeg(spring.stiffness);
