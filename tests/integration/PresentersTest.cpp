@@ -184,7 +184,7 @@ TEST(ContactSheet, WithoutAFontTheTilesAreUnlabelledAndOneLineSaysWhy)
     for (const Case& unreadable : {Case{folder.File("gone.ttf"), "no font at \"" + folder.File("gone.ttf") + "\", which DEMO3D_FONT names"},
                                    Case{notAFont, "FreeType cannot read \"" + notAFont + "\""}}) {
         SCOPED_TRACE(unreadable.font);
-        RgbImage sheet = sheetWith("unlabelled.png", {{"DEMO3D_FONT", unreadable.font}}, &run);
+        RgbImage sheet = sheetWith("fontless.png", {{"DEMO3D_FONT", unreadable.font}}, &run);
         std::istringstream lines(run.err);
         size_t sayingSo = 0;
         for (std::string line; std::getline(lines, line);) {
