@@ -24,11 +24,6 @@ std::vector<TextLine> HeapPanel::Lines(const PanelFigures& figures, const std::s
     lines.push_back({"heap", true, false});
     lines.push_back({Grouped(figures.heapInUse) + " B in " + Grouped(figures.blocks) + " blocks", false, true});
     lines.push_back({"peak " + Grouped(figures.heapPeak) + " B", false, true});
-    for (const Heap::TagFigures& tag : figures.byTag) {
-        lines.push_back({(tag.unit.empty() ? std::string("(untagged)") : tag.unit) + ": " + Grouped(tag.inUse) +
-                             " B, " + Grouped(tag.blocks) + " blocks, peak " + Grouped(tag.peak) + " B",
-                         false, true});
-    }
     lines.push_back({"objects alive " + Grouped(figures.objects), true, false});
     lines.push_back({figures.glCounted ? "GL calls, last frame " + Grouped(figures.glCalls)
                                        : std::string("GL calls: counted with --stats"),
@@ -39,5 +34,14 @@ std::vector<TextLine> HeapPanel::Lines(const PanelFigures& figures, const std::s
                                                    : ", next due now";
     }
     lines.push_back({timer, true, false});
+    // Last, so that the summary above keeps its place as units come and go.
+    if (!figures.byTag.empty()) {
+        lines.push_back({"heap by unit", true, false});
+    }
+    for (const Heap::TagFigures& tag : figures.byTag) {
+        lines.push_back({(tag.unit.empty() ? std::string("(untagged)") : tag.unit) + ": " + Grouped(tag.inUse) +
+                             " B, " + Grouped(tag.blocks) + " blocks, peak " + Grouped(tag.peak) + " B",
+                         false, true});
+    }
     return lines;
 }

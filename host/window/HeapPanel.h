@@ -23,7 +23,7 @@ struct PanelFigures : SessionFigures {
 class HeapPanel {
 public:
     // The panel's lines: the frame, the scene and the frame rate (when known), then the
-    // heap, the objects, GL and the timer.
+    // heap, the objects, GL and the timer, and last the heap by the units that tagged it.
     static std::vector<TextLine> Lines(const PanelFigures& figures, const std::string& scene, bool rateKnown,
                                        uint32_t fps);
     // 1234567 as "1,234,567".

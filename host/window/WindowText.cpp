@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "FontFile.h"
+#include "MessageText.h"
 #include "SkinComposer.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::unique_ptr<WindowText> WindowText::Open(std::string* why)
     }
     std::unique_ptr<WindowText> text(new WindowText(found));
     if (text->Font(12) == nullptr) {
-        *why = "SDL2_ttf cannot open " + found + ": " + TTF_GetError();
+        *why = "SDL2_ttf cannot open " + MessageText::Quoted(found) + ": " + TTF_GetError();
         return nullptr;
     }
     return text;

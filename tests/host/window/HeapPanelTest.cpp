@@ -43,10 +43,15 @@ TEST(HeapPanel, ShowsEveryFigureItIsGiven)
     figures.nextDueMs = 1030;
     figures.nowMs = 1000;
     std::string text = Joined(HeapPanel::Lines(figures, "flag", true, 60));
-    for (const char* expected : {"frame 4,000\n", "flag, 60 fps\n", "199,697 B in 165 blocks\n", "peak 210,000 B\n",
-                                 "src/FlagScene: 3,024 B, 163 blocks, peak 4,096 B\n", "objects alive 6\n",
-                                 "GL calls, last frame 566\n", "timers armed 1, next in 30 ms\n"}) {
-        EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in:\n" << text;
+    // In this order: the summary keeps its place above the units, however many there are.
+    size_t at = 0;
+    for (const char* expected : {"frame 4,000\n", "flag, 60 fps\n", "heap\n", "199,697 B in 165 blocks\n",
+                                 "peak 210,000 B\n", "objects alive 6\n", "GL calls, last frame 566\n",
+                                 "timers armed 1, next in 30 ms\n", "heap by unit\n",
+                                 "src/FlagScene: 3,024 B, 163 blocks, peak 4,096 B\n"}) {
+        size_t found = text.find(expected, at);
+        EXPECT_NE(found, std::string::npos) << expected << " not in order in:\n" << text;
+        at = found == std::string::npos ? at : found + 1;
     }
 }
 
@@ -58,6 +63,7 @@ TEST(HeapPanel, SaysWhatItDoesNotKnow)
     EXPECT_NE(text.find("no scene yet, paused\n"), std::string::npos) << text;
     EXPECT_NE(text.find("GL calls: counted with --stats\n"), std::string::npos) << text;
     EXPECT_NE(text.find("timers armed 0\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("by unit"), std::string::npos) << "a heading over no units:\n" << text;
 }
 
 }  // namespace
