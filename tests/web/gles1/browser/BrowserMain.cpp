@@ -346,6 +346,12 @@ const ApiCase kApiCases[] = {
               "bufferData,uniformMatrix4fv,drawArrays,flush"},
              {"the modelview to what it was", [&gl] { gl.glPushMatrix(); gl.glPopMatrix(); },
               "bufferData,drawArrays,flush"},
+             {"the depth test on and off again",
+              [&gl] {
+                  gl.glEnable(GL_DEPTH_TEST);
+                  gl.glDisable(GL_DEPTH_TEST);
+              },
+              "bufferData,drawArrays,flush"},
              {"light 0's diffuse colour", [&gl, &red] { gl.glLightxv(GL_LIGHT0, GL_DIFFUSE, red); },
               "bufferData,uniform4f,drawArrays,flush"},
              // Current values go with the vertices.
