@@ -1349,6 +1349,56 @@ void PointPlacementReference(unsigned char* rgba)
     }
 }
 
+
+// Draws that differ only in the current normal or colour, as a faceted model and outlined
+// faces draw them: lit facets with a normal each, outlines in a colour of their own
+// between faces in theirs, and a flat-shaded strip whose segments take their second
+// vertex's colour.
+void CurrentValuesBetweenDraws(const TileGl& gl)
+{
+    Clear(gl, 0, 0, 0);
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glEnable(GL_LIGHTING);
+    gl.glEnable(GL_LIGHT0);
+    gl.glEnable(GL_COLOR_MATERIAL);
+    Light(gl, GL_LIGHT0, GL_POSITION, 0.2, 0.4, 1, 0);
+    // A fan of facets around the tile's upper half, each with its own normal.
+    const GLfixed facets[] = {Fx(0), Fx(0.3), Fx(0),   Fx(-1), Fx(0.3), Fx(0),   Fx(-0.6), Fx(1), Fx(0),
+                              Fx(0.2), Fx(1), Fx(0),   Fx(1), Fx(0.6), Fx(0),    Fx(1), Fx(0.3), Fx(0)};
+    gl.glVertexPointer(3, GL_FIXED, 0, facets);
+    Color(gl, 0.9, 0.6, 0.3);
+    for (GLubyte facet = 0; facet < 4; ++facet) {
+        const double tilt = -0.6 + 0.4 * facet;
+        gl.glNormal3x(Fx(tilt), Fx(0.3), Fx(0.9));
+        const GLubyte indices[] = {0, static_cast<GLubyte>(facet + 1), static_cast<GLubyte>(facet + 2)};
+        gl.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_BYTE, indices);
+    }
+    gl.glDisable(GL_LIGHTING);
+    // Faces, each outlined in black, alternating with their fills.
+    const GLfixed faces[] = {Fx(-0.9), Fx(-0.9), Fx(0), Fx(-0.35), Fx(-0.9), Fx(0), Fx(-0.35), Fx(-0.35), Fx(0),
+                             Fx(-0.9), Fx(-0.35), Fx(0), Fx(-0.35), Fx(-0.9), Fx(0), Fx(0.2), Fx(-0.9), Fx(0),
+                             Fx(0.2), Fx(-0.35), Fx(0), Fx(-0.35), Fx(-0.35), Fx(0)};
+    gl.glVertexPointer(3, GL_FIXED, 0, faces);
+    const GLubyte fill[2][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}};
+    for (int face = 0; face < 2; ++face) {
+        Color(gl, face == 0 ? 0.2 : 0.3, 0.8, face == 0 ? 0.4 : 0.9);
+        gl.glDrawElements(GL_TRIANGLE_FAN, 4, GL_UNSIGNED_BYTE, fill[face]);
+        Color(gl, 0, 0, 0);
+        gl.glDrawElements(GL_LINE_LOOP, 4, GL_UNSIGNED_BYTE, fill[face]);
+    }
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glShadeModel(GL_FLAT);
+    gl.glEnableClientState(GL_COLOR_ARRAY);
+    const GLfixed strip[] = {Fx(0.3), Fx(-0.95), Fx(0.95), Fx(-0.75), Fx(0.3), Fx(-0.55), Fx(0.95), Fx(-0.2)};
+    const GLubyte colors[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    gl.glVertexPointer(2, GL_FIXED, 0, strip);
+    gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
+    gl.glDrawArrays(GL_LINE_STRIP, 0, 4);
+    gl.glDisableClientState(GL_COLOR_ARRAY);
+    Color(gl, 1, 1, 1);
+    gl.glDrawArrays(GL_LINES, 0, 2);
+}
 }  // namespace
 
 const FeatureScene kFeatureScenes[] = {
@@ -1405,6 +1455,7 @@ const FeatureScene kFeatureScenes[] = {
     {"DepthRangeReversed", DepthRangeReversed, nullptr},
     {"LogicOps", LogicOps, nullptr},
     {"PointPlacement", PointPlacement, PointPlacementReference},
+    {"CurrentValuesBetweenDraws", CurrentValuesBetweenDraws, nullptr},
 };
 
 const size_t kFeatureSceneCount = sizeof kFeatureScenes / sizeof kFeatureScenes[0];

@@ -263,15 +263,13 @@ bool DrawsNothing(const Es1Context& c)
     return c.emulated.alphaTest && c.emulated.alphaFunc == GL_NEVER;
 }
 
-// What a draw needs of the state: its program, the arrays streamed and the current
-// values of the attributes the program reads without one.
+// What a draw needs of the state: its program and what each attribute it reads is
+// streamed from.
 struct DrawSetup {
     es1::ShaderKey key;
     es1::CachedProgram* program = nullptr;
     es1::StreamSources sources;
     es1::StreamLayout layout;
-    std::array<es1::Vec4, es1::kAttributeCount> constants{};
-    std::array<bool, es1::kAttributeCount> constantUsed{};
 };
 
 bool Setup(Es1Context& c, GLenum mode, DrawSetup& d)
@@ -291,22 +289,23 @@ bool Setup(Es1Context& c, GLenum mode, DrawSetup& d)
         sources.arrays[location] = &array;
         sources.kinds[location] = kind;
     };
-    const auto constant = [&d](unsigned location, const es1::Vec4& value) {
-        d.constants[location] = value;
-        d.constantUsed[location] = true;
+    const auto constant = [&sources](unsigned location, const es1::Vec4& value, int width) {
+        sources.constants[location] = value;
+        sources.constantWidths[location] = width;
     };
     stream(es1::kPositionAttribute, c.vertexArray, es1::ArrayKind::Position);
     if (d.key.lighting) {
         if (c.normalArray.enabled) {
             stream(es1::kNormalAttribute, c.normalArray, es1::ArrayKind::Normal);
         } else {
-            constant(es1::kNormalAttribute, es1::Vec4{c.currentNormal[0], c.currentNormal[1], c.currentNormal[2], 0.0f});
+            constant(es1::kNormalAttribute, es1::Vec4{c.currentNormal[0], c.currentNormal[1], c.currentNormal[2], 0.0f},
+                     3);
         }
     }
     if (c.colorArray.enabled) {
         stream(es1::kColorAttribute, c.colorArray, es1::ArrayKind::Color);
     } else {
-        constant(es1::kColorAttribute, c.currentColor);
+        constant(es1::kColorAttribute, c.currentColor, 4);
     }
     for (size_t unit = 0; unit < es1::kTextureUnitCount; ++unit) {
         if (!d.key.units[unit].enabled) continue;
@@ -314,7 +313,7 @@ bool Setup(Es1Context& c, GLenum mode, DrawSetup& d)
         if (c.units[unit].texCoordArray.enabled) {
             stream(location, c.units[unit].texCoordArray, es1::ArrayKind::TexCoord);
         } else {
-            constant(location, c.units[unit].currentTexCoord);
+            constant(location, c.units[unit].currentTexCoord, 4);
         }
     }
     d.layout = es1::StreamLayout::Of(sources);
@@ -322,15 +321,10 @@ bool Setup(Es1Context& c, GLenum mode, DrawSetup& d)
 }
 
 // Sets WebGL up for a draw of the staged vertices.
-void Issue(Es1Context& c, es1::CachedProgram& program, const es1::StreamLayout& layout,
-           const std::array<es1::Vec4, es1::kAttributeCount>& constants,
-           const std::array<bool, es1::kAttributeCount>& constantUsed, const uint16_t* order = nullptr,
+void Issue(Es1Context& c, es1::CachedProgram& program, const es1::StreamLayout& layout, const uint16_t* order = nullptr,
            size_t orderCount = 0)
 {
     c.stream.UploadStaged(layout, order, orderCount);
-    for (unsigned location = 0; location < es1::kAttributeCount; ++location) {
-        if (constantUsed[location]) c.stream.SetConstant(location, constants[location]);
-    }
     if (program.program != c.currentProgram) {
         glUseProgram(program.program);
         c.currentProgram = program.program;
@@ -342,6 +336,11 @@ void Issue(Es1Context& c, es1::CachedProgram& program, const es1::StreamLayout& 
 bool IsTriangles(GLenum mode)
 {
     return mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN;
+}
+
+bool IsLines(GLenum mode)
+{
+    return mode == GL_LINES || mode == GL_LINE_STRIP || mode == GL_LINE_LOOP;
 }
 
 // The triangles of a strip or fan as GL makes them: a strip's odd triangles swap their
@@ -368,35 +367,55 @@ void AppendTriangles(std::vector<uint16_t>& out, GLenum mode, size_t base, const
     }
 }
 
+// The segments of lines, a strip or a loop, each from its first vertex to its second as
+// GL draws them, so that each keeps its provoking (second) vertex.
+void AppendLines(std::vector<uint16_t>& out, GLenum mode, size_t base, const uint16_t* indices, size_t count)
+{
+    const auto at = [base, indices](size_t position) {
+        return static_cast<uint16_t>(base + (indices != nullptr ? indices[position] : position));
+    };
+    if (mode == GL_LINES) {
+        for (size_t position = 0; position + 1 < count; position += 2) out.insert(out.end(), {at(position), at(position + 1)});
+        return;
+    }
+    for (size_t segment = 0; segment + 1 < count; ++segment) out.insert(out.end(), {at(segment), at(segment + 1)});
+    if (mode == GL_LINE_LOOP && count >= 2) out.insert(out.end(), {at(count - 1), at(0)});
+}
+
 constexpr size_t kBatchVertices = size_t{1} << 16;  // what 16-bit indices reach
 // Draws of at most this many indices go in index order as arrays.
 constexpr size_t kOrderedIndices = 4096;
 
 // Draws vertices first .. first + count - 1, in order or by indices less first.
-// Triangles wait for the next draw of the same state, to go to WebGL with it.
+// Triangles and lines wait for the next draw of the same state, to go to WebGL with it.
 void Draw(Es1Context& c, GLenum mode, size_t first, size_t count, const uint16_t* indices, size_t indexCount)
 {
     if (count > es1::VertexStream::kMaxVertices) return c.SetError(GL_OUT_OF_MEMORY);
     DrawSetup d;
     if (!Setup(c, mode, d)) return;
     es1::PendingDraws& pending = c.pending;
-    if (IsTriangles(mode) && !d.key.logicOp && count <= kBatchVertices) {
-        if (pending.active && (pending.layout != d.layout || pending.constantUsed != d.constantUsed ||
-                               pending.constants != d.constants || c.stream.StagedVertices() + count > kBatchVertices)) {
+    const GLenum batchMode = IsTriangles(mode) ? GL_TRIANGLES : IsLines(mode) ? GL_LINES : GL_POINTS;
+    if (batchMode != GL_POINTS && !d.key.logicOp && count <= kBatchVertices) {
+        if (pending.active && (pending.mode != batchMode || pending.layout != d.layout ||
+                               c.stream.StagedVertices() + count > kBatchVertices)) {
             es1::FlushDraws(c);
         }
         if (!pending.active) {
             c.stream.ClearStaged();
             pending.active = true;
+            pending.mode = batchMode;
             pending.key = d.key;
             pending.program = d.program;
             pending.layout = d.layout;
-            pending.constants = d.constants;
-            pending.constantUsed = d.constantUsed;
-            pending.triangles.clear();
+            pending.indices.clear();
         }
         const size_t base = c.stream.Stage(d.sources, first, count);
-        AppendTriangles(pending.triangles, mode, base, indices, indices != nullptr ? indexCount : count);
+        const size_t total = indices != nullptr ? indexCount : count;
+        if (batchMode == GL_TRIANGLES) {
+            AppendTriangles(pending.indices, mode, base, indices, total);
+        } else {
+            AppendLines(pending.indices, mode, base, indices, total);
+        }
         return;
     }
     es1::FlushDraws(c);
@@ -404,11 +423,11 @@ void Draw(Es1Context& c, GLenum mode, size_t first, size_t count, const uint16_t
     c.stream.Stage(d.sources, first, count);
     // A short indexed draw goes in index order as arrays, which spares WebGL an index buffer.
     if (indices != nullptr && indexCount <= kOrderedIndices) {
-        Issue(c, *d.program, d.layout, d.constants, d.constantUsed, indices, indexCount);
+        Issue(c, *d.program, d.layout, indices, indexCount);
         glDrawArrays(mode, 0, static_cast<GLsizei>(indexCount));
         return;
     }
-    Issue(c, *d.program, d.layout, d.constants, d.constantUsed);
+    Issue(c, *d.program, d.layout);
     if (indices != nullptr) {
         c.stream.UploadIndices(indices, indexCount);
         glDrawElements(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
@@ -426,17 +445,16 @@ void FlushDraws(Es1Context& c)
     PendingDraws& pending = c.pending;
     if (!pending.active) return;
     pending.active = false;
-    if (pending.triangles.empty()) return;
-    const size_t count = pending.triangles.size();
+    if (pending.indices.empty()) return;
+    const size_t count = pending.indices.size();
     if (count <= kOrderedIndices) {
-        Issue(c, *pending.program, pending.layout, pending.constants, pending.constantUsed, pending.triangles.data(),
-              count);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+        Issue(c, *pending.program, pending.layout, pending.indices.data(), count);
+        glDrawArrays(pending.mode, 0, static_cast<GLsizei>(count));
         return;
     }
-    Issue(c, *pending.program, pending.layout, pending.constants, pending.constantUsed);
-    c.stream.UploadIndices(pending.triangles.data(), count);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, nullptr);
+    Issue(c, *pending.program, pending.layout);
+    c.stream.UploadIndices(pending.indices.data(), count);
+    glDrawElements(pending.mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, nullptr);
 }
 
 }  // namespace es1

@@ -60,14 +60,16 @@ bool* Capability(Es1Context& c, GLenum cap, bool& webGlToo)
 
 void SetCapability(GLenum cap, bool on)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     bool webGlToo = false;
     bool* flag = Capability(*c, cap, webGlToo);
     if (flag == nullptr) {
         c->SetError(GL_INVALID_ENUM);
         return;
     }
+    // What changes nothing keeps the draws kept back.
     if (*flag == on) return;
+    es1::FlushDraws(*c);
     *flag = on;
     if (cap == GL_BLEND || cap == GL_COLOR_LOGIC_OP) {
         c->SetWebGlBlend();

@@ -22,17 +22,16 @@ constexpr size_t kModelViewStackDepth = 16;
 constexpr size_t kProjectionStackDepth = 2;
 constexpr size_t kTextureStackDepth = 2;
 
-// Triangle draws kept back so that the next ones of the same state go to WebGL with them,
-// as one draw of indexed triangles; any call that changes state sends them first.
+// Triangle or line draws kept back so that the next ones of the same state go to WebGL
+// with them, as one draw of indexed triangles or lines; any call that changes state but
+// for the current vertex values sends them first.
 struct PendingDraws {
     bool active = false;
+    GLenum mode = GL_TRIANGLES;  // or GL_LINES
     ShaderKey key;
     CachedProgram* program = nullptr;
     StreamLayout layout;
-    // The current values of the attributes the program reads without a streamed array.
-    std::array<Vec4, kAttributeCount> constants{};
-    std::array<bool, kAttributeCount> constantUsed{};
-    std::vector<uint16_t> triangles;
+    std::vector<uint16_t> indices;
 };
 
 template <size_t... unit>

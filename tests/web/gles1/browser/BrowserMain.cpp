@@ -348,8 +348,9 @@ const ApiCase kApiCases[] = {
               "bufferData,drawArrays,flush"},
              {"light 0's diffuse colour", [&gl, &red] { gl.glLightxv(GL_LIGHT0, GL_DIFFUSE, red); },
               "bufferData,uniform4f,drawArrays,flush"},
-             {"the normal", [&gl] { gl.glNormal3x(0, Fx(0.6), Fx(0.8)); },
-              "bufferData,vertexAttrib4f,drawArrays,flush"},
+             // Current values go with the vertices.
+             {"the normal", [&gl] { gl.glNormal3x(0, Fx(0.6), Fx(0.8)); }, "bufferData,drawArrays,flush"},
+             {"the colour", [&gl] { gl.glColor4x(Fx(0.5), Fx(0.25), 0, Fx(1)); }, "bufferData,drawArrays,flush"},
          };
          std::string problem;
          for (const Step& step : steps) {
