@@ -535,8 +535,8 @@ private:
 
     std::vector<TextLine> PanelLines() const
     {
-        return HeapPanel::Lines(settings.figures ? settings.figures() : PanelFigures{}, scene, gauge.Known(),
-                                gauge.Shown());
+        return WindowText::OfPanel(HeapPanel::Lines(settings.figures ? settings.figures() : PanelFigures{}, scene,
+                                                     gauge.Known(), gauge.Shown()));
     }
 
     // The picture in its place on the window's surface, the background around it, and

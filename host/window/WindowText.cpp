@@ -91,6 +91,15 @@ std::vector<std::string> WindowText::Wrap(const std::string& text, int width,
     return lines;
 }
 
+std::vector<TextLine> WindowText::OfPanel(const std::vector<PanelLine>& lines)
+{
+    std::vector<TextLine> set;
+    for (const PanelLine& line : lines) {
+        set.push_back(TextLine{line.text, line.heading, !line.heading});
+    }
+    return set;
+}
+
 void WindowText::DrawBox(SDL_Surface* target, TextBox box, const std::vector<TextLine>& lines, int pixels,
                          bool centred)
 {

@@ -819,7 +819,8 @@ RgbImage PanelDrawnFrom(const PanelFigures& figures, const std::string& scene, i
     SDL_FillRect(surface, nullptr,
                  SDL_MapRGB(surface->format, SkinComposer::kBackground[0], SkinComposer::kBackground[1],
                             SkinComposer::kBackground[2]));
-    text->DrawBox(surface, TextBox{0, 0, width, height}, HeapPanel::Lines(figures, scene, false, 0), 10, false);
+    text->DrawBox(surface, TextBox{0, 0, width, height}, WindowText::OfPanel(HeapPanel::Lines(figures, scene, false, 0)), 10,
+                  false);
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
         for (int x = 0; x < width; ++x) {

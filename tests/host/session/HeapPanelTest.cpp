@@ -9,11 +9,11 @@
 
 namespace {
 
-std::string Joined(const std::vector<TextLine>& lines)
+std::string Joined(const std::vector<PanelLine>& lines)
 {
     std::string text;
-    for (const TextLine& line : lines) {
-        text += line.text + "\n";
+    for (const PanelLine& line : lines) {
+        text += (line.heading ? "" : "  ") + line.text + "\n";
     }
     return text;
 }
@@ -42,13 +42,13 @@ TEST(HeapPanel, ShowsEveryFigureItIsGiven)
     figures.timerDue = true;
     figures.nextDueMs = 1030;
     figures.nowMs = 1000;
-    std::string text = Joined(HeapPanel::Lines(figures, "flag", true, 60));
+    std::string text = "\n" + Joined(HeapPanel::Lines(figures, "flag", true, 60));
     // In this order: the summary keeps its place above the units, however many there are.
     size_t at = 0;
-    for (const char* expected : {"frame 4,000\n", "flag, 60 fps\n", "heap\n", "199,697 B in 165 blocks\n",
-                                 "peak 210,000 B\n", "objects alive 6\n", "GL calls, last frame 566\n",
-                                 "timers armed 1, next in 30 ms\n", "heap by unit\n",
-                                 "src/FlagScene: 3,024 B, 163 blocks, peak 4,096 B\n"}) {
+    for (const char* expected : {"\nframe 4,000\n", "\n  flag, 60 fps\n", "\nheap\n", "\n  199,697 B in 165 blocks\n",
+                                 "\n  peak 210,000 B\n", "\nobjects alive 6\n", "\nGL calls, last frame 566\n",
+                                 "\ntimers armed 1, next in 30 ms\n", "\nheap by unit\n",
+                                 "\n  src/FlagScene: 3,024 B, 163 blocks, peak 4,096 B\n"}) {
         size_t found = text.find(expected, at);
         EXPECT_NE(found, std::string::npos) << expected << " not in order in:\n" << text;
         at = found == std::string::npos ? at : found + 1;
@@ -64,6 +64,16 @@ TEST(HeapPanel, SaysWhatItDoesNotKnow)
     EXPECT_NE(text.find("GL calls: counted with --stats\n"), std::string::npos) << text;
     EXPECT_NE(text.find("timers armed 0\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("by unit"), std::string::npos) << "a heading over no units:\n" << text;
+}
+
+TEST(HeapPanel, AHostThatNeverCountsGlCallsSaysNothingOfThem)
+{
+    PanelFigures figures;
+    figures.glCountable = false;
+    figures.glCounted = true;
+    std::string text = Joined(HeapPanel::Lines(figures, "cubes", true, 60));
+    EXPECT_EQ(text.find("GL"), std::string::npos) << text;
+    EXPECT_NE(text.find("timers armed 0\n"), std::string::npos) << text;
 }
 
 }  // namespace
