@@ -35,6 +35,9 @@ std::vector<PanelLine> HeapPanel::Lines(const PanelFigures& figures, const std::
         timer += figures.nextDueMs > figures.nowMs ? ", next in " + Grouped(figures.nextDueMs - figures.nowMs) + " ms"
                                                    : ", next due now";
     }
+    if (figures.timerFiring) {
+        timer += ", one firing now";
+    }
     lines.push_back({timer, true});
     // Last, so that the summary above keeps its place as units come and go.
     if (!figures.byTag.empty()) {

@@ -66,6 +66,15 @@ TEST(HeapPanel, SaysWhatItDoesNotKnow)
     EXPECT_EQ(text.find("by unit"), std::string::npos) << "a heading over no units:\n" << text;
 }
 
+// Taken in the middle of the applet's batch of frames, its timer is not armed but firing.
+TEST(HeapPanel, SaysWhenTheTimerIsFiring)
+{
+    PanelFigures figures;
+    figures.timerFiring = true;
+    std::string text = Joined(HeapPanel::Lines(figures, "flag", true, 60));
+    EXPECT_NE(text.find("timers armed 0, one firing now\n"), std::string::npos) << text;
+}
+
 TEST(HeapPanel, AHostThatNeverCountsGlCallsSaysNothingOfThem)
 {
     PanelFigures figures;
