@@ -33,6 +33,7 @@
 #include "GraphicsBinding.h"
 #include "PlatformContract.h"
 #include "RandomSource.h"
+#include "RecordingGraphics.h"
 
 namespace {
 
@@ -149,23 +150,6 @@ void MixDrawn(intptr_t index)
     MixVertex(texCoordArray, index);
 }
 
-size_t ParameterCount(intptr_t pname)
-{
-    switch (pname) {
-    case GL_AMBIENT:
-    case GL_DIFFUSE:
-    case GL_SPECULAR:
-    case GL_POSITION:
-    case GL_EMISSION:
-    case GL_AMBIENT_AND_DIFFUSE:
-    case GL_LIGHT_MODEL_AMBIENT:
-    case GL_FOG_COLOR:
-    case GL_TEXTURE_ENV_COLOR: return 4;
-    case GL_SPOT_DIRECTION: return 3;
-    default: return 1;
-    }
-}
-
 size_t PixelBytes(intptr_t format, intptr_t type)
 {
     if (type != GL_UNSIGNED_BYTE) {
@@ -235,9 +219,9 @@ void MixPointed(const char* name, const intptr_t* a)
     } else if (is("glLoadMatrixx") || is("glMultMatrixx")) {
         words(a[0], 16);
     } else if (is("glLightxv") || is("glMaterialxv")) {
-        words(a[2], ParameterCount(a[1]));
+        words(a[2], GlParameterCount(static_cast<GLenum>(a[1])));
     } else if (is("glFogxv") || is("glLightModelxv") || is("glTexEnvxv")) {
-        words(a[1], ParameterCount(a[0]));
+        words(a[1], GlParameterCount(static_cast<GLenum>(a[0])));
     } else if (is("glDeleteTextures")) {
         words(a[1], a[0] > 0 ? static_cast<size_t>(a[0]) : 0);
     }

@@ -1,6 +1,6 @@
 #include "ProgressLine.h"
 
-#include <sys/ioctl.h>
+#include "TextWrap.h"
 
 ProgressLine::ProgressLine(std::FILE* terminal_, uint64_t total_)
     : terminal(terminal_), total(total_), last(std::chrono::steady_clock::now())
@@ -16,7 +16,7 @@ std::string ProgressLine::Text(uint64_t frame, uint64_t total, double fps)
     return text;
 }
 
-std::string ProgressLine::Fitted(const std::string& text, unsigned columns)
+std::string ProgressLine::Fitted(const std::string& text, size_t columns)
 {
     return columns == 0 || text.size() < columns ? text : text.substr(0, columns - 1);
 }
@@ -30,8 +30,7 @@ void ProgressLine::Present(const Bitmap&, uint64_t frame)
     }
     double fps = static_cast<double>(frame - framesAtLast) / std::chrono::duration<double>(elapsed).count();
     // Back to the line's start, the text, the rest of the line cleared.
-    struct winsize size {};
-    unsigned columns = ioctl(fileno(terminal), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    const size_t columns = TextWrap::TerminalColumns(fileno(terminal));
     std::fprintf(terminal, "\r%s\033[K", Fitted(Text(frame, total, fps), columns).c_str());
     std::fflush(terminal);
     shown = true;

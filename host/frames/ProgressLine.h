@@ -6,6 +6,7 @@
 #define DEMO3D_HOST_PROGRESS_LINE_H
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -28,7 +29,7 @@ public:
     // The text cut to fit a terminal this many columns wide (0: unknown, left whole)
     // without reaching its last column, where the terminal would wrap the line and leave
     // its first part behind.
-    static std::string Fitted(const std::string& text, unsigned columns);
+    static std::string Fitted(const std::string& text, size_t columns);
 
 private:
     std::FILE* terminal;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "FontFile.h"
+#include "MessageText.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::unique_ptr<TileLabel> TileLabel::Open(std::string* why)
     FT_Face face = nullptr;
     if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
         FT_Done_FreeType(library);
-        *why = "FreeType cannot read " + path;
+        *why = "FreeType cannot read " + MessageText::Quoted(path);
         return nullptr;
     }
     return std::unique_ptr<TileLabel>(new TileLabel(library, face));

@@ -19,7 +19,7 @@ const Control kControls[] = {
     {"Esc, closing the window", "", "stop the applet as the platform would", true},
     {"F12", "", "screenshot: a PNG of the screen in the current folder (window)", false},
     {"F11, Alt+Enter", "", "full screen on or off (window)", false},
-    {"F2", "", "the applet's heap, objects, GL calls and timer, live beside the screen (window)", false},
+    {"F2", "", "the applet's heap, objects and timer, live beside the screen (in the window its GL calls too)", true},
     {"h, F1", "", "show or hide this list", true},
 };
 

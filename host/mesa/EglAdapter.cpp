@@ -1,16 +1,13 @@
 #include "EglAdapter.h"
 
 #include <EGL/eglext.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "Display.h"
 #include "FailureInjection.h"
+#include "MesaDrivers.h"
 #include "ThreadMark.h"
-#include "LeakChecked.h"
 
 EglAdapter* EglAdapter::active = nullptr;
 
@@ -21,23 +18,6 @@ std::string Hex(EGLint error)
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(error));
     return text;
-}
-
-// Mesa unloads its driver when the display is terminated, and what the driver still
-// holds then looks leaked, with no library left to name it by. Under the leak checker the
-// loaded drivers stay resident, so their memory stays reachable.
-void KeepMesaDriversLoaded()
-{
-#ifdef DEMO3D_LEAK_CHECKED
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            }
-            return 0;
-        },
-        nullptr);
-#endif
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct SessionFigures {
     size_t timersArmed = 0;
     bool timerDue = false;    // a timer is armed; nextDueMs says when
     uint64_t nextDueMs = 0;   // on the session's clock (Clock::NowMs)
+    bool timerFiring = false; // in the applet's timer callback, which may arm it again
     bool suspended = false;   // by the person or the script
     bool stalled = false;
 };

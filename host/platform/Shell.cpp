@@ -83,7 +83,9 @@ bool TimerQueue::FireNext()
     record->cancelData = nullptr;
     if (record->notifyFunction != nullptr) {
         ThreadMark::InsideApplet applet;
+        firing = true;
         record->notifyFunction(record->notifyData);
+        firing = false;
     }
     return true;
 }

@@ -31,6 +31,8 @@ public:
     // its notify function. False when nothing is armed, or when the clock's wait returned
     // before the timer was due (it stays armed).
     bool FireNext();
+    // True while a timer's notify function runs (the applet's frame batch, say).
+    bool Firing() const { return firing; }
     // Forgets every armed record without touching it: for records whose owner is gone.
     void Forget() { timers.clear(); }
 
@@ -47,6 +49,7 @@ private:
     Clock& clock;
     std::vector<Timer> timers;
     uint64_t armings = 0;
+    bool firing = false;
 };
 
 class Shell : public InterfaceObject {

@@ -108,7 +108,8 @@ void DeclareOptions(CLI::App& app, GivenArguments* given, HandsetOptions* option
                  "freed or tagged that the handset never handed out (a double free among them), an interface object "
                  "called after its last release, or a file open the handset refused");
     app.add_flag("--cycle-report", options->cycleReport,
-                 "after every playlist cycle, print the live platform blocks and objects and the resident memory");
+                 "after every playlist cycle, print the live platform blocks, their bytes and the heap's peak, the live "
+                 "objects and the resident memory");
     value("--fail-alloc", "N", "make the N-th platform allocation fail, 1 or more");
     std::string services;
     for (const std::string& name : FailureInjection::RefusalNames()) {

@@ -267,10 +267,13 @@ void Handset::ReportCycle()
     ++cyclesReported;
     // What the applet holds while it runs, and what the whole process takes: both stay
     // level from cycle to cycle unless something grows.
-    std::printf("cycle=%llu frames=%llu live_blocks=%zu live_objects=%zu rss_kb=%lld peak_rss_kb=%lld\n",
+    const Heap& heap = session.TheHeap();
+    std::printf("cycle=%llu frames=%llu live_blocks=%zu live_bytes=%llu peak_bytes=%llu live_objects=%zu rss_kb=%lld "
+                "peak_rss_kb=%lld\n",
                 static_cast<unsigned long long>(cyclesReported), static_cast<unsigned long long>(session.Presented()),
-                session.TheHeap().LiveBlocks(), session.Census().LiveObjects(), StatusKilobytes("VmRSS"),
-                StatusKilobytes("VmHWM"));
+                heap.LiveBlocks(), static_cast<unsigned long long>(heap.BytesInUse()),
+                static_cast<unsigned long long>(heap.PeakBytes()), session.Census().LiveObjects(),
+                StatusKilobytes("VmRSS"), StatusKilobytes("VmHWM"));
     std::fflush(stdout);
 }
 
@@ -312,9 +315,6 @@ void Handset::BitmapUpdated(Bitmap& bitmap)
         sceneShown = playlist.Scene();
         window->ShowScene(Statistics::kSceneNames[sceneShown]);
     }
-    if (window != nullptr && window->WantsFigures()) {
-        window->ShowFigures(PanelFiguresOf(session.Figures(), statistics, session.TheClock().NowMs()));
-    }
     presenters.Present(bitmap, session.Presented());
 }
 
@@ -325,7 +325,10 @@ int Handset::Run()
     // Mesa reads its settings when the applet first initialises EGL.
     tuning.Apply();
     PlatformModuleLoad load = nullptr;
-    bool failed = !presenters.Prepare([this] { EndForLostDisplay(); }) || !LoadModule(&load);
+    bool failed =
+        !presenters.Prepare([this] { EndForLostDisplay(); },
+                            [this] { return PanelFiguresOf(session.Figures(), statistics, session.TheClock().NowMs()); }) ||
+        !LoadModule(&load);
     if (!failed && session.Start(load)) {
         if (options.info) {
             for (const std::string& line : GraphicsInfo::Lines(session.DeviceBitmap())) {

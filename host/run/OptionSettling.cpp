@@ -73,23 +73,7 @@ CommandLineOutcome RunRefused(const std::string& message)
 
 void ListSkins()
 {
-    SkinCatalog catalog(SkinCatalog::BesideProgram());
-    std::vector<std::string> names = catalog.Names();
-    if (names.empty()) {
-        std::printf("no skins in %s\n", catalog.Folder().c_str());
-        return;
-    }
-    for (const std::string& name : names) {
-        Skin skin;
-        std::string error;
-        std::string folder;
-        if (catalog.Resolve(name, &folder, &error) && Skin::Load(folder, &skin, &error)) {
-            std::printf("%-16s %ux%u%s\n", name.c_str(), skin.deviceWidth, skin.deviceHeight,
-                        name == SkinCatalog::kDefault ? "  (default in a window)" : "");
-        } else {
-            std::printf("%-16s broken: %s\n", name.c_str(), error.c_str());
-        }
-    }
+    std::fputs(SkinCatalog(SkinCatalog::BesideProgram()).Listing().c_str(), stdout);
 }
 
 // The options whose value names a file or folder: an empty one "needs a name".
@@ -378,7 +362,9 @@ CommandLineOutcome Settling::Settle()
     }
     if (options->skinArgument != SkinCatalog::kNone && !options->skinArgument.empty()) {
         if (!LoadSkin(options->skinArgument, &options->skin, &problem)) {
-            return RunRefused("--skin " + options->skinArgument + ": " + problem);
+            // A path is said as given, as every path is; the catalog's message names anything else.
+            const bool path = SkinCatalog::IsPath(options->skinArgument);
+            return RunRefused("--skin" + (path ? " " + options->skinArgument : std::string()) + ": " + problem);
         }
         if (!options->sizeGiven) {
             options->width = options->skin.deviceWidth;

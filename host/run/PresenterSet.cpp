@@ -62,7 +62,7 @@ PresenterSet::PresenterSet(const HandsetOptions& options_, PlaylistTracker& play
 
 PresenterSet::~PresenterSet() = default;
 
-bool PresenterSet::Prepare(std::function<void()> displayLost)
+bool PresenterSet::Prepare(std::function<void()> displayLost, std::function<PanelFigures()> figures)
 {
     if (snapshots != nullptr && !snapshots->Prepare()) {
         return false;
@@ -83,7 +83,7 @@ bool PresenterSet::Prepare(std::function<void()> displayLost)
         std::string error;
         window = Window::Open(WindowSettings{options.width, options.height, options.scaleGiven ? options.scale : 0,
                                              options.fps, options.skinned ? &options.skin : nullptr,
-                                             std::move(displayLost)},
+                                             std::move(displayLost), std::move(figures)},
                               &error);
         if (window == nullptr) {
             std::fprintf(stderr, "handset: cannot open the window: %s\n", error.c_str());

@@ -32,8 +32,8 @@ public:
     PresenterSet& operator=(const PresenterSet&) = delete;
 
     // Opens what they write to (and the window, which calls displayLost when its display
-    // goes away); false (and said why) on failure.
-    bool Prepare(std::function<void()> displayLost);
+    // goes away and figures for its heap panel); false (and said why) on failure.
+    bool Prepare(std::function<void()> displayLost, std::function<PanelFigures()> figures);
     // Whether any of them looks at this frame's pixels.
     bool WantsPixels(uint64_t frame) const;
     void Present(const Bitmap& bitmap, uint64_t frame);

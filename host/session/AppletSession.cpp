@@ -296,6 +296,7 @@ SessionFigures AppletSession::Figures() const
         const TimerQueue& timers = shell->Timers();
         figures.timersArmed = timers.Size();
         figures.timerDue = timers.NextDueMs(&figures.nextDueMs);
+        figures.timerFiring = timers.Firing();
     }
     figures.suspended = control.Suspended();
     figures.stalled = stalled;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "MessageText.h"
 #include "Skin.h"
 
 namespace {
@@ -16,6 +17,28 @@ bool IsName(const std::string& text)
     return std::all_of(text.begin(), text.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     });
+}
+
+// The folders of `folder` that hold a skin's description, sorted.
+std::vector<std::string> SkinFolders(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::error_code kind;
+        if (entry.is_directory(kind) && std::filesystem::exists(entry.path() / Skin::kDescriptionFile, kind)) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A line of the listing up to its second column.
+std::string NameColumn(const std::string& name)
+{
+    constexpr size_t kWidth = 16;
+    return name + std::string(name.size() < kWidth ? kWidth - name.size() : 0, ' ') + " ";
 }
 
 }  // namespace
@@ -42,7 +65,7 @@ bool SkinCatalog::Resolve(const std::string& nameOrPath, std::string* skinFolder
         return true;
     }
     if (!IsName(nameOrPath)) {
-        *error = "\"" + nameOrPath + "\" is neither a skin's name (letters, digits, - and _) nor a path with a /";
+        *error = MessageText::Quoted(nameOrPath) + " is neither a skin's name (letters, digits, - and _) nor a path with a /";
         return false;
     }
     std::filesystem::path candidate = std::filesystem::path(folder) / nameOrPath;
@@ -62,16 +85,34 @@ bool SkinCatalog::Resolve(const std::string& nameOrPath, std::string* skinFolder
 
 std::vector<std::string> SkinCatalog::Names() const
 {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::string name = entry.path().filename().string();
-        std::error_code kind;
-        if (IsName(name) && entry.is_directory(kind) &&
-            std::filesystem::exists(entry.path() / Skin::kDescriptionFile, kind)) {
-            names.push_back(name);
+    std::vector<std::string> names = SkinFolders(folder);
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& name) { return !IsName(name); }),
+                names.end());
+    return names;
+}
+
+std::string SkinCatalog::Listing() const
+{
+    const std::vector<std::string> found = SkinFolders(folder);
+    if (found.empty()) {
+        return "no skins in " + folder + "\n";
+    }
+    std::string listing;
+    std::string unnamed;
+    for (const std::string& name : found) {
+        if (!IsName(name)) {
+            unnamed += NameColumn(MessageText::Quoted(name)) + "not a skin's name (letters, digits, - and _): --skin takes its path\n";
+            continue;
+        }
+        Skin skin;
+        std::string skinFolder;
+        std::string error;
+        if (Resolve(name, &skinFolder, &error) && Skin::Load(skinFolder, &skin, &error)) {
+            listing += NameColumn(name) + std::to_string(skin.deviceWidth) + "x" + std::to_string(skin.deviceHeight) +
+                       (name == kDefault ? "  (default in a window)" : "") + "\n";
+        } else {
+            listing += NameColumn(name) + "broken: " + error + "\n";
         }
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    return listing + unnamed;
 }

@@ -22,7 +22,10 @@ public:
     bool Resolve(const std::string& nameOrPath, std::string* skinFolder, std::string* error) const;
     // The names of the skins here, sorted.
     std::vector<std::string> Names() const;
-    const std::string& Folder() const { return folder; }
+    // What --list-skins prints: a line a skin, with its screen's size or why it is broken,
+    // then the folders here that hold a skin but are named so that no --skin NAME reaches
+    // them, each name quoted and escaped; or a line saying there are none.
+    std::string Listing() const;
 
     static bool IsPath(const std::string& nameOrPath);
 

@@ -208,8 +208,6 @@ public:
         ShowTitle();
     }
 
-    bool WantsFigures() const override { return heapShown; }
-    void ShowFigures(const PanelFigures& figures_) override { figures = figures_; }
 
 private:
     // What changes first, as a window manager cuts a long title at its end: the scene and
@@ -517,7 +515,7 @@ private:
                           std::max(10, std::min(band.height / 2, screen.width / 15)), true);
         }
         if (heapShown && !PanelBeside() && !helpShown) {
-            text->DrawBox(scaled, ScreenBox(), HeapPanel::Lines(figures, scene, gauge.Known(), gauge.Shown()),
+            text->DrawBox(scaled, ScreenBox(), PanelLines(),
                           PanelTextSize(), false);
         }
         if (helpShown) {
@@ -535,6 +533,12 @@ private:
 
     int PanelTextSize() const { return 10 * static_cast<int>(layout.Scale()); }
 
+    std::vector<TextLine> PanelLines() const
+    {
+        return WindowText::OfPanel(HeapPanel::Lines(settings.figures ? settings.figures() : PanelFigures{}, scene,
+                                                     gauge.Known(), gauge.Shown()));
+    }
+
     // The picture in its place on the window's surface, the background around it, and
     // the heap panel beside it when there.
     bool Show(SDL_Surface* target)
@@ -547,7 +551,7 @@ private:
             if (SDL_FillRect(target, nullptr, background) != 0 || SDL_BlitSurface(scaled, nullptr, target, &place) != 0) {
                 return false;
             }
-            text->DrawBox(target, panel, HeapPanel::Lines(figures, scene, gauge.Known(), gauge.Shown()),
+            text->DrawBox(target, panel, PanelLines(),
                           PanelTextSize(), false);
             return true;
         }
@@ -619,7 +623,6 @@ private:
     std::unique_ptr<WindowText> text;        // null: no font, so no overlays
     bool helpShown = false;
     bool heapShown = false;
-    PanelFigures figures;
     static constexpr int32_t kPanelWidth = 200;  // beside the picture, in its pixels at scale 1
     SDL_Window* window;
     AreaSize picture;  // the composed picture's size (or the bare screen's)

@@ -26,6 +26,10 @@ struct WindowSettings {
     // Called when the display server goes away under the window; it ends the run and
     // does not return.
     std::function<void()> displayLost;
+    // What the heap panel (F2) shows, asked for whenever the panel is drawn: with each
+    // frame presented, and on a redraw while the applet is paused, so that a panel turned
+    // on then shows that moment's figures at once.
+    std::function<PanelFigures()> figures;
 };
 
 class Window : public Presenter {
@@ -52,10 +56,6 @@ public:
     virtual void ShowSuspended(bool suspended) = 0;
     // The scene on show, for the title.
     virtual void ShowScene(const std::string& scene) = 0;
-    // Whether the heap panel (F2) is shown, so that the figures are worth making; the
-    // figures of the frame about to be presented.
-    virtual bool WantsFigures() const = 0;
-    virtual void ShowFigures(const PanelFigures& figures) = 0;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "FontFile.h"
+#include "MessageText.h"
 #include "SkinComposer.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::unique_ptr<WindowText> WindowText::Open(std::string* why)
     }
     std::unique_ptr<WindowText> text(new WindowText(found));
     if (text->Font(12) == nullptr) {
-        *why = "SDL2_ttf cannot open " + found + ": " + TTF_GetError();
+        *why = "SDL2_ttf cannot open " + MessageText::Quoted(found) + ": " + TTF_GetError();
         return nullptr;
     }
     return text;
@@ -88,6 +89,15 @@ std::vector<std::string> WindowText::Wrap(const std::string& text, int width,
         lines.push_back(line);
     }
     return lines;
+}
+
+std::vector<TextLine> WindowText::OfPanel(const std::vector<PanelLine>& lines)
+{
+    std::vector<TextLine> set;
+    for (const PanelLine& line : lines) {
+        set.push_back(TextLine{line.text, line.heading, !line.heading});
+    }
+    return set;
 }
 
 void WindowText::DrawBox(SDL_Surface* target, TextBox box, const std::vector<TextLine>& lines, int pixels,

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "HeapPanel.h"
+
 struct SDL_Surface;
 struct _TTF_Font;
 
@@ -40,6 +42,9 @@ public:
     // piece measures at most width (a word longer than that stands alone on its line).
     static std::vector<std::string> Wrap(const std::string& text, int width,
                                          const std::function<int(const std::string&)>& measure);
+
+    // The heap panel's lines as the window sets them: headings emphasised, details indented.
+    static std::vector<TextLine> OfPanel(const std::vector<PanelLine>& lines);
 
     // Dims the box and draws the lines in it from its top (centred when centred), at a
     // font size of pixels; lines that do not fit the box's height are left out.

@@ -27,26 +27,6 @@ GraphicsCall MakeCall(const char* name, Args... args)
     return call;
 }
 
-size_t ParameterCount(GLenum pname)
-{
-    switch (pname) {
-    case GL_AMBIENT:
-    case GL_DIFFUSE:
-    case GL_SPECULAR:
-    case GL_POSITION:
-    case GL_EMISSION:
-    case GL_AMBIENT_AND_DIFFUSE:
-    case GL_LIGHT_MODEL_AMBIENT:
-    case GL_FOG_COLOR:
-    case GL_TEXTURE_ENV_COLOR:
-        return 4;
-    case GL_SPOT_DIRECTION:
-        return 3;
-    default:
-        return 1;
-    }
-}
-
 void CopyFixed(GraphicsCall& call, const void* source, size_t count)
 {
     if (source == nullptr) {
@@ -62,9 +42,9 @@ void CaptureGlData(GraphicsCall& call)
     const std::string& n = call.name;
     const auto& a = call.args;
     if (n == "glLightxv" || n == "glMaterialxv") {
-        CopyFixed(call, reinterpret_cast<const void*>(a[2]), ParameterCount(static_cast<GLenum>(a[1])));
+        CopyFixed(call, reinterpret_cast<const void*>(a[2]), GlParameterCount(static_cast<GLenum>(a[1])));
     } else if (n == "glFogxv" || n == "glLightModelxv" || n == "glTexEnvxv") {
-        CopyFixed(call, reinterpret_cast<const void*>(a[1]), ParameterCount(static_cast<GLenum>(a[0])));
+        CopyFixed(call, reinterpret_cast<const void*>(a[1]), GlParameterCount(static_cast<GLenum>(a[0])));
     } else if (n == "glLoadMatrixx" || n == "glMultMatrixx") {
         CopyFixed(call, reinterpret_cast<const void*>(a[0]), 16);
     } else if (n == "glDrawElements" && a[2] == GL_UNSIGNED_BYTE && a[3] != 0) {
@@ -364,6 +344,26 @@ const PlatformEglTable recordingEglTable = {AddRefEgl, ReleaseEgl, QueryEgl,
 #undef DEMO3D_TABLE_ENTRY
 
 }  // namespace
+
+size_t GlParameterCount(GLenum pname)
+{
+    switch (pname) {
+    case GL_AMBIENT:
+    case GL_DIFFUSE:
+    case GL_SPECULAR:
+    case GL_POSITION:
+    case GL_EMISSION:
+    case GL_AMBIENT_AND_DIFFUSE:
+    case GL_LIGHT_MODEL_AMBIENT:
+    case GL_FOG_COLOR:
+    case GL_TEXTURE_ENV_COLOR:
+        return 4;
+    case GL_SPOT_DIRECTION:
+        return 3;
+    default:
+        return 1;
+    }
+}
 
 size_t CallLog::Count(const std::string& name) const
 {

@@ -21,6 +21,10 @@ struct GraphicsCall {
     std::vector<int32_t> texCoords;
 };
 
+// How many values the vector of a parameter call (glLightxv, glMaterialxv, glFogxv,
+// glLightModelxv, glTexEnvxv) holds for this parameter name: what is read behind its pointer.
+size_t GlParameterCount(GLenum pname);
+
 class CallLog {
 public:
     std::vector<GraphicsCall> calls;

@@ -40,7 +40,7 @@ TEST(HandsetCycleTest, AWholePlaylistCycleEndsCleanUnderStrict)
     ASSERT_EQ(kCycleFrames, 9585u);
     HandsetResult run = RunDemo({"--seed", "11", "--cycle-report"});
     ASSERT_EQ(run.exitCode, 0) << Transcript(run);
-    EXPECT_TRUE(Contains(run.out, "cycle=1 frames=9585 live_blocks=165 live_objects=6 rss_kb=")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "cycle=1 frames=9585 live_blocks=165 live_bytes=199697 peak_bytes=199697 live_objects=6 rss_kb=")) << run.out;
     EXPECT_EQ(run.Stat("frames"), kCycleFrames);
     EXPECT_EQ(run.Stat("virtual_ms"), kCycleFrames * HandsetOptions::kDefaultFrameMs);
     ExpectCleanEnd(run, "one cycle");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "CaseName.h"
 #include "FileSizeLimit.h"
@@ -150,6 +151,57 @@ TEST(ContactSheet, WithASkinItIsTheBareScreens)
     EXPECT_EQ(skinnedSheet.width, bareSheet.width);
     EXPECT_EQ(skinnedSheet.height, bareSheet.height);
     EXPECT_EQ(skinnedSheet.pixels, bareSheet.pixels);
+}
+
+// DEMO3D_FONT names the font: the very sheet when it names the usual one; when it names
+// nothing a font library can read, the sheet is still written, the tiles as ever and the
+// bands under them black, and one line says why.
+TEST(ContactSheet, WithoutAFontTheTilesAreUnlabelledAndOneLineSaysWhy)
+{
+    const std::vector<std::string> size = {"--size", "48x64", "--frame-ms", "1000"};
+    TempFolder folder;
+    auto sheetWith = [&](const std::string& name, const Environment& environment, HandsetResult* run) {
+        std::vector<std::string> extra = size;
+        extra.insert(extra.end(), {"--contact-sheet", folder.File(name)});
+        *run = RunHandset(DemoArgs(extra), environment);
+        RgbImage sheet;
+        EXPECT_EQ(run->exitCode, 0) << run->err;
+        EXPECT_TRUE(ReadPng(folder.File(name), &sheet)) << name;
+        return sheet;
+    };
+    HandsetResult run;
+    RgbImage usual = sheetWith("usual.png", {{"DEMO3D_FONT", std::nullopt}}, &run);
+    const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (std::filesystem::is_regular_file(dejaVu)) {
+        EXPECT_EQ(sheetWith("named.png", {{"DEMO3D_FONT", dejaVu}}, &run).pixels, usual.pixels);
+    }
+    const std::string notAFont = folder.File("notes.ttf");
+    std::ofstream(notAFont) << "not a font\n";
+    struct Case {
+        std::string font;
+        std::string why;
+    };
+    for (const Case& unreadable : {Case{folder.File("gone.ttf"), "no font at \"" + folder.File("gone.ttf") + "\", which DEMO3D_FONT names"},
+                                   Case{notAFont, "FreeType cannot read \"" + notAFont + "\""}}) {
+        SCOPED_TRACE(unreadable.font);
+        RgbImage sheet = sheetWith("fontless.png", {{"DEMO3D_FONT", unreadable.font}}, &run);
+        std::istringstream lines(run.err);
+        size_t sayingSo = 0;
+        for (std::string line; std::getline(lines, line);) {
+            sayingSo += Contains(line, "label") ? 1 : 0;
+        }
+        EXPECT_EQ(sayingSo, 1u) << run.err;
+        EXPECT_TRUE(Contains(run.err, "handset: the contact sheet's tiles are not labelled: " + unreadable.why + "\n"))
+            << run.err;
+        ASSERT_EQ(sheet.width, usual.width);
+        ASSERT_EQ(sheet.height, usual.height);
+        for (int tile = 0; tile < 6; ++tile) {
+            EXPECT_EQ(Tile(sheet, tile, 48, 64).pixels, Tile(usual, tile, 48, 64).pixels) << kTileNames[tile];
+            RgbImage band = Tile(sheet, tile, 48, 64, true);
+            EXPECT_EQ(band.Histogram().size(), 1u) << kTileNames[tile] << "'s band holds more than its black";
+            EXPECT_EQ(band.MostCommon(), (Rgb{0, 0, 0})) << kTileNames[tile];
+        }
+    }
 }
 
 TEST(ContactSheet, ARunThatEndsEarlyWritesNoneAndSaysWhatIsMissing)

@@ -69,6 +69,11 @@ TEST(SkinChoice, ABrokenSkinExitsTwoWithOneLineNamingTheFileAndTheFault)
     HandsetResult unknown = RunDemo({"--headless", "--skin", "nosuch", "--frames", "1"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_TRUE(Contains(unknown.err, "no skin named nosuch")) << unknown.err;
+    // Neither a name nor a path: quoted, its escape sequence never reaching the terminal.
+    HandsetResult odd = RunDemo({"--headless", "--skin", "\x1b[31mred", "--frames", "1"});
+    EXPECT_EQ(odd.exitCode, 2);
+    EXPECT_EQ(odd.err, "handset: --skin: \"\\x1B[31mred\" is neither a skin's name (letters, digits, - and _) nor a "
+                       "path with a /\n");
     HandsetResult empty = RunDemo({"--headless", "--skin", "", "--frames", "1"});
     EXPECT_EQ(empty.exitCode, 2);
     EXPECT_TRUE(Contains(empty.err, "--skin needs a name")) << empty.err;

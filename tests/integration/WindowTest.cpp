@@ -15,9 +15,15 @@
 #include <thread>
 
 #include "HandsetRun.h"
+#include "HeapPanel.h"
 #include "Skin.h"
 #include "SkinComposer.h"
 #include "WindowLayout.h"
+#if DEMO3D_HAVE_SDL2
+#include <SDL.h>
+
+#include "WindowText.h"
+#endif
 
 namespace {
 
@@ -795,6 +801,119 @@ TEST_F(WindowTest, PauseHelpAndTheHeapPanelAreShownOverAndBesideThePicture)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(Contains(run.err, "shows no help")) << run.err;
 }
+
+#if DEMO3D_HAVE_SDL2
+// The heap panel as the window draws it beside a picture at scale 1, in the same font and
+// by the same code, from these figures: 8-bit RGB, rows top-down.
+RgbImage PanelDrawnFrom(const PanelFigures& figures, const std::string& scene, int width, int height)
+{
+    RgbImage image{static_cast<uint32_t>(width), static_cast<uint32_t>(height), {}};
+    std::string why;
+    std::unique_ptr<WindowText> text = WindowText::Open(&why);
+    EXPECT_NE(text, nullptr) << why;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (text == nullptr || surface == nullptr) {
+        SDL_FreeSurface(surface);
+        return image;
+    }
+    SDL_FillRect(surface, nullptr,
+                 SDL_MapRGB(surface->format, SkinComposer::kBackground[0], SkinComposer::kBackground[1],
+                            SkinComposer::kBackground[2]));
+    text->DrawBox(surface, TextBox{0, 0, width, height}, WindowText::OfPanel(HeapPanel::Lines(figures, scene, false, 0)), 10,
+                  false);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < width; ++x) {
+            uint8_t red, green, blue;
+            SDL_GetRGB(row[x], surface->format, &red, &green, &blue);
+            image.pixels.insert(image.pixels.end(), {red, green, blue});
+        }
+    }
+    SDL_FreeSurface(surface);
+    return image;
+}
+
+// The panel turned on while the applet is paused at the end of a playlist cycle shows the
+// figures that --cycle-report printed for that frame, as a person reads them: the grab of
+// its summary is, pixel for pixel, the panel drawn from the report's numbers.
+TEST_F(WindowTest, TheHeapPanelShowsTheCycleReportsFigures)
+{
+    // Five stars switch through the playlist: its cycle ends at frame 99, where the
+    // script suspends the applet.
+    std::string keys;
+    for (int star = 1; star <= 5; ++star) {
+        keys += std::to_string(18 * star) + ":+star," + std::to_string(18 * star) + ":-star,";
+    }
+    keys += "99:suspend";
+    TempFolder folder;
+    // Without --stats, so that no GL count the report lacks is on the panel.
+    ChildProcess handset(HandsetStart({"--window", DEMO3D_MODULE, "--seed", "11", "--clock", "virtual", "--strict",
+                                       "--skin", "none", "--scale", "1", "--cycle-report", "--keys", keys},
+                                      {{"DISPLAY", server->display}}, folder.Path()));
+    std::string window = FindWindow(handset);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(AwaitSuspended(window, true)) << handset.Err();
+    std::string report = handset.Out();
+    ASSERT_EQ(report.rfind("cycle=1 ", 0), 0u) << report << handset.Err();
+    std::map<std::string, std::string> reported = HandsetResult::Pairs(report.substr(0, report.find('\n')));
+    std::string title = X({"xdotool", "getwindowname", window}).out;
+    std::string scene = title.substr(0, title.find(" \u00b7 "));
+
+    ASSERT_EQ(X({"xdotool", "key", "F2"}).exitCode, 0);
+    constexpr int kPanelWidth = 200;
+    auto until = steady_clock::now() + kPatience;
+    while (GeometryOf(window).width != 240 + kPanelWidth && steady_clock::now() < until) {
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    Geometry geometry = GeometryOf(window);
+    ASSERT_EQ(geometry.width, 240 + kPanelWidth);
+
+    PanelFigures figures;
+    figures.frame = std::stoull(reported["frames"]);
+    figures.blocks = std::stoull(reported["live_blocks"]);
+    figures.heapInUse = std::stoull(reported["live_bytes"]);
+    figures.heapPeak = std::stoull(reported["peak_bytes"]);
+    figures.objects = std::stoull(reported["live_objects"]);
+    figures.suspended = true;  // and so its timer cancelled
+    EXPECT_EQ(figures.frame, 99u);
+    EXPECT_EQ(scene, "flag") << title;
+    RgbImage expected = PanelDrawnFrom(figures, scene, kPanelWidth, 320);
+    ASSERT_EQ(expected.pixels.size(), size_t{kPanelWidth} * 320 * 3);
+    // The summary's rows: down to the last one with ink in them. The heap by unit comes
+    // under it, which the report does not give.
+    Rgb backdrop = expected.At(kPanelWidth - 1, 319);
+    uint32_t summaryRows = 0;
+    for (uint32_t y = 0; y < expected.height; ++y) {
+        for (uint32_t x = 0; x < expected.width; ++x) {
+            summaryRows = expected.At(x, y) == backdrop ? summaryRows : y + 1;
+        }
+    }
+    ASSERT_GT(summaryRows, 80u) << "the panel drawn from the report has too few lines";
+
+    // The panel may take a redraw to come.
+    size_t different = 0;
+    until = steady_clock::now() + kPatience;
+    do {
+        RgbImage grab;
+        ASSERT_EQ(X({"import", "-window", "root", "png24:" + folder.File("screen.png")}).exitCode, 0);
+        ASSERT_TRUE(ReadPng(folder.File("screen.png"), &grab));
+        different = 0;
+        for (uint32_t y = 0; y < summaryRows; ++y) {
+            for (uint32_t x = 0; x < expected.width; ++x) {
+                different += grab.At(geometry.x + 240 + x, geometry.y + y) == expected.At(x, y) ? 0 : 1;
+            }
+        }
+        if (different != 0) {
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+    } while (different != 0 && steady_clock::now() < until);
+    EXPECT_EQ(different, 0u) << "pixels of the panel's summary that differ from the panel drawn from: " << report;
+
+    ASSERT_EQ(X({"xdotool", "key", "Escape"}).exitCode, 0);
+    ProcessResult run = handset.Wait(kPatience);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+#endif
 
 // The X server going away under a window session: the run ends through the handset's own
 // path, with what it recorded and the key log whole and no temporary file left, where

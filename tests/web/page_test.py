@@ -9,6 +9,7 @@ import base64
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -262,6 +263,52 @@ def run(handset, page_folder, work, results):
         results.check("press p or tap to resume" in overlay and "paused" in title,
                       "p pauses: overlay %r, title %r; p again resumes" % (overlay, title))
 
+    def case_heap_panel():
+        # The heap panel, opened with the bar's button at a phone's size while paused: the
+        # session's figures at that frame, the blocks and objects those the handset's
+        # --cycle-report gives for the same seed and keys (five stars end a cycle at frame
+        # 99; the bytes differ, wasm32's objects being smaller). F2 closes it.
+        keys = ",".join("%d:+star,%d:-star" % (18 * n, 18 * n) for n in range(1, 6))
+        report = subprocess.run([handset, os.path.join(applet_dir, "demo3d.so"), "--headless", "--seed", str(SEED),
+                                 "--clock", "virtual", "--keys", keys, "--frames", "100", "--cycle-report"],
+                                check=True, capture_output=True, text=True, timeout=300).stdout
+        reported = dict(pair.split("=") for pair in report.split("\n")[0].split())
+        page = open_page(browser, base + "#seed=%d&clock=virtual&keys=%s" % (SEED, keys), 360, 640, 2, True)
+        page.wait_for("Module.demo3dPage.frames >= 120")
+        page.key("keyDown", "p", "KeyP", 80, "p")
+        page.key("keyUp", "p", "KeyP", 80)
+        page.wait_for("%s == 'paused'" % STATE)
+        button = page.evaluate("(function () { var r = document.getElementById('heap-button').getBoundingClientRect();"
+                               " return [r.left, r.top, r.right, r.bottom]; })()")
+        tap = center(button)
+        page.touch("touchStart", [(tap[0], tap[1], 1)])
+        page.touch("touchEnd", [])
+        page.wait_for("!document.getElementById('heap').hidden")
+        lines = page.wait_for("(function () { var l = Array.prototype.map.call(document.querySelectorAll('#heap div'),"
+                              " function (d) { return d.textContent; }); return l.length > 5 && l; })()", timeout=30)
+        frames = page.evaluate("Module.demo3dPage.frames")
+        box = page.evaluate("(function () { var r = document.getElementById('heap').getBoundingClientRect();"
+                            " return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight]; })()")
+        page.screenshot(os.path.join(work, "heap-360x640.png"))
+        wanted = ["frame %d" % frames, "flag, paused", " in %s blocks" % reported["live_blocks"],
+                  "objects alive %s" % reported["live_objects"], "timers armed 0"]
+        text = "\n".join(lines or [])
+        missing = [w for w in wanted if w not in text]
+        inside = box[0] >= 0 and box[1] >= BAR and box[2] <= box[4] and box[3] <= box[5]
+        results.check(not missing and "GL" not in text and inside,
+                      "the Heap button at 360x640 shows the session's figures (%s%s): %r" % (
+                          "inside the viewport" if inside else "outside the viewport %s" % box,
+                          "" if not missing else ", missing %s" % missing, lines))
+        page.key("keyDown", "F2", "F2", 113)
+        page.key("keyUp", "F2", "F2", 113)
+        closed = page.wait_for("document.getElementById('heap').hidden", timeout=30)
+        page.viewport(1280, 720, 1, False, False)
+        page.key("keyDown", "F2", "F2", 113)
+        page.key("keyUp", "F2", "F2", 113)
+        opened = page.wait_for("!document.getElementById('heap').hidden", timeout=30)
+        page.screenshot(os.path.join(work, "heap-1280x720.png"))
+        results.check(closed and opened, "F2 closes the panel and opens it again")
+
     def case_restart():
         # Stop and restart: the restart's frames are those of the fresh load.
         shots = "30,90"
@@ -318,8 +365,8 @@ def run(handset, page_folder, work, results):
         results.check(re.search(r"suspended the applet at frame 5\d and never resumed it", text) is not None,
                       "a scripted suspend without resume: %r" % text)
 
-    cases = [case_layout, case_star, case_touch, case_keyboard, case_help_and_pause, case_restart, case_errors,
-             case_suspend]
+    cases = [case_layout, case_star, case_touch, case_keyboard, case_help_and_pause, case_heap_panel, case_restart,
+             case_errors, case_suspend]
     try:
         for case in cases:
             try:

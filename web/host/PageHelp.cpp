@@ -1,8 +1,7 @@
 #include "PageHelp.h"
 
-#include <cstdio>
-
 #include "Controls.h"
+#include "PageJson.h"
 
 namespace {
 
@@ -14,25 +13,8 @@ struct TouchWords {
 const TouchWords kPageButtons[] = {
     {"p", "Pause in the bar, or a tap on the paused screen"},
     {"h, F1", "Help in the bar"},
+    {"F2", "Heap in the bar"},
 };
-
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 }  // namespace
 
@@ -71,7 +53,7 @@ std::string PageHelp::Json(bool touch)
 {
     std::string json = "[";
     for (const auto& [how, what] : Rows(touch)) {
-        json += (json.size() > 1 ? "," : "") + std::string("[") + JsonString(how) + "," + JsonString(what) + "]";
+        json += (json.size() > 1 ? ",[" : "[") + PageJson::String(how) + "," + PageJson::String(what) + "]";
     }
     return json + "]";
 }

@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <vector>
 
+#include <emscripten.h>
+
 #include "Es1OnWebGl.h"
 #include "Display.h"
+#include "HeapPanel.h"
 #include "InterfaceObject.h"
+#include "PageJson.h"
 #include "Shell.h"
 
 extern "C" int AEEMod_Load(PlatformShell* shell, const PlatformHelpers* helpers, PlatformModule** module);
@@ -50,6 +54,11 @@ PlatformGlTable MakeGatedTable()
 }
 const PlatformGlTable kGatedTable = MakeGatedTable();
 
+// The run on show, for the heap panel that page.js asks for; none between runs. Kept
+// out of WebHost, all of whose functions the build makes resumable for the page's waits.
+const AppletSession* panelSession = nullptr;
+const int* panelScene = nullptr;
+
 AppletSession::Settings SessionSettings(WebOptions& options)
 {
     AppletSession::Settings settings;
@@ -81,7 +90,11 @@ WebHost::WebHost(WebOptions options_)
     session.TheClock().SetWait([this](uint64_t ms) { WaitForTimer(ms); });
 }
 
-WebHost::~WebHost() = default;
+WebHost::~WebHost()
+{
+    panelSession = nullptr;
+    panelScene = nullptr;
+}
 
 void WebHost::WaitForTimer(uint64_t ms)
 {
@@ -305,6 +318,8 @@ std::string WebHost::DoneTitle(uint64_t frames, const AppletSession::Leftovers& 
 int WebHost::Run()
 {
     Page::Layout(kWidth, kHeight, options.screenOnly);
+    panelSession = &session;
+    panelScene = &sceneShown;
     Page::ShowState(Page::RunState::Running);
     turnStartedMs = Page::NowMs();
     if (session.Start(&AEEMod_Load)) {
@@ -337,4 +352,24 @@ int WebHost::Run()
     }
     Page::SetTitle(DoneTitle(session.Presented(), left));
     return status;
+}
+
+// For page.js while the heap panel (F2, the Heap button) is open: its lines now, from the
+// session's figures, as PageJson gives them; an empty array between runs, when the page
+// keeps the last.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* demo3d_heap_panel()
+{
+    static std::string json;
+    std::vector<PanelLine> lines;
+    if (panelSession != nullptr) {
+        PanelFigures figures;
+        static_cast<SessionFigures&>(figures) = panelSession->Figures();
+        figures.glCountable = false;  // the page's GL table does not count
+        figures.nowMs = panelSession->TheClock().NowMs();
+        const int scene = *panelScene;
+        const bool known = scene >= 0 && scene < PlaylistClock::kScenes;
+        lines = HeapPanel::Lines(figures, known ? PlaylistClock::kSceneNames[scene] : "", false, 0);
+    }
+    json = PageJson::Panel(lines);
+    return json.c_str();
 }

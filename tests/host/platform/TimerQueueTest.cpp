@@ -22,6 +22,7 @@ protected:
         PlatformCallback& record = probe->test->records[static_cast<size_t>(probe->id)];
         probe->test->clearWhenFired.push_back(record.cancelFunction == nullptr && record.cancelData == nullptr);
         probe->test->uptimeWhenFired.push_back(probe->test->clock.NowMs());
+        probe->test->firingWhenFired.push_back(probe->test->timers.Firing());
     }
 
     void SetUp() override
@@ -41,6 +42,7 @@ protected:
     std::vector<int> fired;
     std::vector<bool> clearWhenFired;
     std::vector<uint64_t> uptimeWhenFired;
+    std::vector<bool> firingWhenFired;
 };
 
 TEST_F(TimerQueueTest, ArmingSetsTheCancelFieldsAndFiringClearsThemFirst)
@@ -48,9 +50,13 @@ TEST_F(TimerQueueTest, ArmingSetsTheCancelFieldsAndFiringClearsThemFirst)
     ASSERT_TRUE(timers.Arm(0, &records[0]));
     EXPECT_NE(records[0].cancelFunction, nullptr);
     EXPECT_NE(records[0].cancelData, nullptr);
+    EXPECT_FALSE(timers.Firing());
     ASSERT_TRUE(timers.FireNext());
     EXPECT_EQ(fired, std::vector<int>{0});
     EXPECT_EQ(clearWhenFired, std::vector<bool>{true});
+    // Firing while its callback runs, and only then.
+    EXPECT_EQ(firingWhenFired, std::vector<bool>{true});
+    EXPECT_FALSE(timers.Firing());
     EXPECT_FALSE(timers.FireNext());
 }
 

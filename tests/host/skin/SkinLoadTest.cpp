@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "PlatformContract.h"
@@ -250,6 +251,38 @@ TEST(SkinCatalogNames, AreFoldersOfTheCatalogAndPathsAreTakenAsThey)
         EXPECT_FALSE(catalog.Resolve(odd, &folder, &error)) << odd;
         EXPECT_FALSE(error.empty()) << odd;
     }
+    // What the command line gave reaches the message quoted, its escape sequence escaped.
+    EXPECT_FALSE(catalog.Resolve("\x1b[2Jgone", &folder, &error));
+    EXPECT_EQ(error.rfind("\"\\x1B[2Jgone\" is neither a skin's name", 0), 0u) << error;
+}
+
+// --list-skins over a folder of skins: the good one with its size, a broken one with why,
+// and those whose folder names no --skin NAME can give (an escape sequence, a byte that
+// is not UTF-8, a space) quoted and escaped, last; a folder without a description is no
+// skin at all.
+TEST(SkinCatalogListing, SaysEachSkinAndQuotesTheFoldersNoNameReaches)
+{
+    TempFolder skins;
+    for (const std::string name : {"good", "broken", "\x1b[31mred", "caf\xe9", "two words", "empty"}) {
+        std::filesystem::create_directory(skins.File(name));
+        if (name != "empty") {
+            std::filesystem::copy(std::string(DEMO3D_SKINS_DIR) + "/candybar176", skins.File(name),
+                                  std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    WriteFile(skins.File("broken") + "/skin.json", "{");
+    std::string listing = SkinCatalog(skins.Path()).Listing();
+    const std::string brokenLine = "broken           broken: " + skins.File("broken") + "/skin.json: not valid JSON: ";
+    ASSERT_EQ(listing.rfind(brokenLine, 0), 0u) << listing;
+    listing.erase(0, listing.find('\n') + 1);
+    EXPECT_EQ(listing,
+              "good             176x208\n"
+              "\"\\x1B[31mred\"    not a skin's name (letters, digits, - and _): --skin takes its path\n"
+              "\"caf\\xE9\"        not a skin's name (letters, digits, - and _): --skin takes its path\n"
+              "\"two words\"      not a skin's name (letters, digits, - and _): --skin takes its path\n");
+
+    TempFolder none;
+    EXPECT_EQ(SkinCatalog(none.Path()).Listing(), "no skins in " + none.Path() + "\n");
 }
 
 }  // namespace

@@ -1349,6 +1349,126 @@ void PointPlacementReference(unsigned char* rgba)
     }
 }
 
+
+// Draws that differ only in the current normal or colour, as a faceted model and outlined
+// faces draw them: lit facets with a normal each, outlines in a colour of their own
+// between faces in theirs, and a flat-shaded strip whose segments take their second
+// vertex's colour.
+void CurrentValuesBetweenDraws(const TileGl& gl)
+{
+    Clear(gl, 0, 0, 0);
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glEnable(GL_LIGHTING);
+    gl.glEnable(GL_LIGHT0);
+    gl.glEnable(GL_COLOR_MATERIAL);
+    Light(gl, GL_LIGHT0, GL_POSITION, 0.2, 0.4, 1, 0);
+    // A fan of facets around the tile's upper half, each with its own normal.
+    const GLfixed facets[] = {Fx(0), Fx(0.3), Fx(0),   Fx(-1), Fx(0.3), Fx(0),   Fx(-0.6), Fx(1), Fx(0),
+                              Fx(0.2), Fx(1), Fx(0),   Fx(1), Fx(0.6), Fx(0),    Fx(1), Fx(0.3), Fx(0)};
+    gl.glVertexPointer(3, GL_FIXED, 0, facets);
+    Color(gl, 0.9, 0.6, 0.3);
+    for (GLubyte facet = 0; facet < 4; ++facet) {
+        const double tilt = -0.6 + 0.4 * facet;
+        gl.glNormal3x(Fx(tilt), Fx(0.3), Fx(0.9));
+        const GLubyte indices[] = {0, static_cast<GLubyte>(facet + 1), static_cast<GLubyte>(facet + 2)};
+        gl.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_BYTE, indices);
+    }
+    gl.glDisable(GL_LIGHTING);
+    // Faces, each outlined in black, alternating with their fills.
+    const GLfixed faces[] = {Fx(-0.9), Fx(-0.9), Fx(0), Fx(-0.35), Fx(-0.9), Fx(0), Fx(-0.35), Fx(-0.35), Fx(0),
+                             Fx(-0.9), Fx(-0.35), Fx(0), Fx(-0.35), Fx(-0.9), Fx(0), Fx(0.2), Fx(-0.9), Fx(0),
+                             Fx(0.2), Fx(-0.35), Fx(0), Fx(-0.35), Fx(-0.35), Fx(0)};
+    gl.glVertexPointer(3, GL_FIXED, 0, faces);
+    const GLubyte fill[2][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}};
+    for (int face = 0; face < 2; ++face) {
+        Color(gl, face == 0 ? 0.2 : 0.3, 0.8, face == 0 ? 0.4 : 0.9);
+        gl.glDrawElements(GL_TRIANGLE_FAN, 4, GL_UNSIGNED_BYTE, fill[face]);
+        Color(gl, 0, 0, 0);
+        gl.glDrawElements(GL_LINE_LOOP, 4, GL_UNSIGNED_BYTE, fill[face]);
+    }
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glShadeModel(GL_FLAT);
+    gl.glEnableClientState(GL_COLOR_ARRAY);
+    const GLfixed strip[] = {Fx(0.3), Fx(-0.95), Fx(0.95), Fx(-0.75), Fx(0.3), Fx(-0.55), Fx(0.95), Fx(-0.2)};
+    const GLubyte colors[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    gl.glVertexPointer(2, GL_FIXED, 0, strip);
+    gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
+    gl.glDrawArrays(GL_LINE_STRIP, 0, 4);
+    gl.glDisableClientState(GL_COLOR_ARRAY);
+    Color(gl, 1, 1, 1);
+    gl.glDrawArrays(GL_LINES, 0, 2);
+}
+
+// Small lit, fogged models each under a modelview of its own, pushed and popped with the
+// depth test turned on and off around each, as an applet draws its objects: positions,
+// normals (stretched and normalised, uniformly scaled and rescaled, scaled and neither),
+// the positional light and the fog all depend on the modelview of each draw. Last, one of
+// them again alone with GL_EQUAL, which must find the depth its first draw left.
+void ModelviewBetweenDraws(const TileGl& gl)
+{
+    Clear(gl, 0, 0, 0);
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glOrthox(Fx(-1), Fx(1), Fx(-1), Fx(1), 0, Fx(10));
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glEnable(GL_LIGHTING);
+    gl.glEnable(GL_LIGHT0);
+    Light(gl, GL_LIGHT0, GL_POSITION, 0.2, 0.5, 1, 1);
+    Light(gl, GL_LIGHT0, GL_DIFFUSE, 0.9, 0.9, 0.9, 1);
+    gl.glLightx(GL_LIGHT0, GL_LINEAR_ATTENUATION, Fx(0.1));
+    gl.glEnable(GL_FOG);
+    gl.glFogx(GL_FOG_MODE, GL_LINEAR);
+    gl.glFogx(GL_FOG_START, Fx(1));
+    gl.glFogx(GL_FOG_END, Fx(8));
+    const GLfixed fogColor[] = {Fx(0.3), Fx(0.2), Fx(0.5), Fx(1)};
+    gl.glFogxv(GL_FOG_COLOR, fogColor);
+    struct Placement {
+        double x, y, z, sx, sy, sz, angle;
+        GLenum scaling;  // GL_NORMALIZE, GL_RESCALE_NORMAL or 0
+    };
+    const Placement placements[] = {
+        {-0.62, 0.5, -1.0, 0.3, 0.15, 0.9, 20, GL_NORMALIZE},
+        {0.0, 0.5, -3.5, 0.15, 0.3, 2.0, -35, GL_NORMALIZE},
+        {0.62, 0.5, -6.0, 0.35, 0.2, 0.5, 60, GL_NORMALIZE},
+        {-0.62, -0.5, -2.0, 0.3, 0.3, 0.3, 15, GL_RESCALE_NORMAL},
+        {0.0, -0.5, -4.5, 0.25, 0.25, 0.25, -50, GL_RESCALE_NORMAL},
+        {0.62, -0.5, -7.0, 0.3, 0.3, 0.3, 40, 0},
+        {0.62, -0.1, -2.5, 0.3, 0.3, 0.3, -20, 0},
+    };
+    const Dome dome = MakeDome();
+    const auto place = [&gl](const Placement& p) {
+        gl.glPushMatrix();
+        gl.glTranslatex(Fx(p.x), Fx(p.y), Fx(p.z));
+        gl.glRotatex(Fx(p.angle), Fx(0.3), Fx(0.2), Fx(1));
+        gl.glScalex(Fx(p.sx), Fx(p.sy), Fx(p.sz));
+    };
+    GLenum scaling = 0;
+    for (const Placement& p : placements) {
+        // Only the modelview changes between the draws of a group.
+        if (p.scaling != scaling) {
+            if (scaling != 0) gl.glDisable(scaling);
+            if (p.scaling != 0) gl.glEnable(p.scaling);
+            // Normals left scaled by 1 / 0.3 light more: a dimmer light keeps the colour
+            // within 0..1 (Mesa clamps it only per fragment, after fog).
+            if (p.scaling == 0) Light(gl, GL_LIGHT0, GL_DIFFUSE, 0.25, 0.25, 0.25, 1);
+            scaling = p.scaling;
+        }
+        place(p);
+        gl.glEnable(GL_DEPTH_TEST);
+        DrawDome(gl, dome);
+        gl.glDisable(GL_DEPTH_TEST);
+        gl.glPopMatrix();
+    }
+    gl.glDisable(GL_LIGHTING);
+    gl.glDisable(GL_FOG);
+    gl.glDisableClientState(GL_NORMAL_ARRAY);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_EQUAL);
+    Color(gl, 1, 1, 1);
+    place(placements[1]);
+    DrawDome(gl, dome);
+    gl.glPopMatrix();
+}
 }  // namespace
 
 const FeatureScene kFeatureScenes[] = {
@@ -1405,6 +1525,8 @@ const FeatureScene kFeatureScenes[] = {
     {"DepthRangeReversed", DepthRangeReversed, nullptr},
     {"LogicOps", LogicOps, nullptr},
     {"PointPlacement", PointPlacement, PointPlacementReference},
+    {"CurrentValuesBetweenDraws", CurrentValuesBetweenDraws, nullptr},
+    {"ModelviewBetweenDraws", ModelviewBetweenDraws, nullptr},
 };
 
 const size_t kFeatureSceneCount = sizeof kFeatureScenes / sizeof kFeatureScenes[0];

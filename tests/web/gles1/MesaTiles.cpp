@@ -2,39 +2,8 @@
 
 #include <EGL/eglext.h>
 #include <GLES/gl.h>
-#include <dlfcn.h>
-#include <link.h>
 
-#include <cstring>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DEMO3D_MESA_TILES_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DEMO3D_MESA_TILES_LEAK_CHECKED 1
-#endif
-#endif
-
-namespace {
-
-// Mesa's driver keeps some allocations in its own globals and is unloaded by
-// eglTerminate, which LeakSanitizer would report as leaks of an unknown module; under
-// AddressSanitizer the driver stays loaded so they stay reachable.
-void KeepMesaDriversLoaded()
-{
-#ifdef DEMO3D_MESA_TILES_LEAK_CHECKED
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            }
-            return 0;
-        },
-        nullptr);
-#endif
-}
-
-}  // namespace
+#include "MesaDrivers.h"
 
 MesaTiles::~MesaTiles()
 {

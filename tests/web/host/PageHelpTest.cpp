@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Controls.h"
+#include "PageJson.h"
 
 namespace {
 
@@ -39,6 +42,8 @@ TEST(PageHelp, TouchRowsNameTheDrawnKeysAndThePagesButtons)
         pauseSaid = pauseSaid || how.find("Pause in the bar") != std::string::npos;
     }
     EXPECT_TRUE(pauseSaid);
+    auto rows = PageHelp::Rows(true);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const auto& row) { return row.first == "Heap in the bar"; }));
 }
 
 TEST(PageHelp, JsonIsOneLineOfRows)
@@ -49,6 +54,14 @@ TEST(PageHelp, JsonIsOneLineOfRows)
     EXPECT_EQ(json.back(), ']');
     EXPECT_EQ(json.find('\n'), std::string::npos);
     EXPECT_NE(json.find("[\"p\","), std::string::npos) << json;
+}
+
+// The heap panel's lines as page.js reads them; a unit's name is the applet's text.
+TEST(PageJson, PanelLinesAreTextAndHeadingPairs)
+{
+    EXPECT_EQ(PageJson::Panel({}), "[]");
+    EXPECT_EQ(PageJson::Panel({{"frame 99", true}, {"say \"hi\" \\ there\n", false}}),
+              "[[\"frame 99\",1],[\"say \\\"hi\\\" \\\\ there\\u000a\",0]]");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ void es1MakeCurrent(struct Es1Context* context);
 // Frees the context's WebGL objects and memory; null is ignored. Destroying the current
 // context releases it.
 void es1DestroyContext(struct Es1Context* context);
-// Draws of triangles wait for the next ones of the same state to go to WebGL with them;
+// Draws of triangles and of lines wait for the next ones of the same state to go to WebGL with them;
 // this sends what the current context has kept back. A host calls it before it reads or
 // shows the framebuffer with WebGL itself (at eglSwapBuffers); every ES call that could
 // see the difference (glReadPixels, glFlush, a change of state) sends them on its own.

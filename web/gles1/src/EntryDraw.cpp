@@ -151,8 +151,9 @@ void UploadLight(const es1::LightState& light, es1::CachedProgram& program, size
         es1::Vec4{light.constantAttenuation, light.linearAttenuation, light.quadraticAttenuation, 0.0f}, 3);
 }
 
-// Sets the uniforms of the groups the program uses that changed since it last drew.
-void SetUniforms(Es1Context& c, es1::CachedProgram& program)
+// Sets the uniforms of the groups the program uses that changed since it last drew; the
+// modelview is the draw's own, which need not be the stack's by then.
+void SetUniforms(Es1Context& c, es1::CachedProgram& program, const es1::Matrix4& modelView)
 {
     using es1::Uniform;
     namespace group = es1::group;
@@ -163,8 +164,7 @@ void SetUniforms(Es1Context& c, es1::CachedProgram& program)
         program.uploaded[g] = c.stamps[g];
         return true;
     };
-    if (stale(group::kModelView) && program.modelView != c.modelView.Top().m) {
-        const es1::Matrix4& modelView = c.modelView.Top();
+    if (program.modelView != modelView.m) {
         program.modelView = modelView.m;
         glUniformMatrix4fv(u[Uniform::ModelView], 1, GL_FALSE, modelView.m.data());
         if (key.lighting) {
@@ -263,15 +263,13 @@ bool DrawsNothing(const Es1Context& c)
     return c.emulated.alphaTest && c.emulated.alphaFunc == GL_NEVER;
 }
 
-// What a draw needs of the state: its program, the arrays streamed and the current
-// values of the attributes the program reads without one.
+// What a draw needs of the state: its program and what each attribute it reads is
+// streamed from.
 struct DrawSetup {
     es1::ShaderKey key;
     es1::CachedProgram* program = nullptr;
     es1::StreamSources sources;
     es1::StreamLayout layout;
-    std::array<es1::Vec4, es1::kAttributeCount> constants{};
-    std::array<bool, es1::kAttributeCount> constantUsed{};
 };
 
 bool Setup(Es1Context& c, GLenum mode, DrawSetup& d)
@@ -291,22 +289,23 @@ bool Setup(Es1Context& c, GLenum mode, DrawSetup& d)
         sources.arrays[location] = &array;
         sources.kinds[location] = kind;
     };
-    const auto constant = [&d](unsigned location, const es1::Vec4& value) {
-        d.constants[location] = value;
-        d.constantUsed[location] = true;
+    const auto constant = [&sources](unsigned location, const es1::Vec4& value, int width) {
+        sources.constants[location] = value;
+        sources.constantWidths[location] = width;
     };
     stream(es1::kPositionAttribute, c.vertexArray, es1::ArrayKind::Position);
     if (d.key.lighting) {
         if (c.normalArray.enabled) {
             stream(es1::kNormalAttribute, c.normalArray, es1::ArrayKind::Normal);
         } else {
-            constant(es1::kNormalAttribute, es1::Vec4{c.currentNormal[0], c.currentNormal[1], c.currentNormal[2], 0.0f});
+            constant(es1::kNormalAttribute, es1::Vec4{c.currentNormal[0], c.currentNormal[1], c.currentNormal[2], 0.0f},
+                     3);
         }
     }
     if (c.colorArray.enabled) {
         stream(es1::kColorAttribute, c.colorArray, es1::ArrayKind::Color);
     } else {
-        constant(es1::kColorAttribute, c.currentColor);
+        constant(es1::kColorAttribute, c.currentColor, 4);
     }
     for (size_t unit = 0; unit < es1::kTextureUnitCount; ++unit) {
         if (!d.key.units[unit].enabled) continue;
@@ -314,7 +313,7 @@ bool Setup(Es1Context& c, GLenum mode, DrawSetup& d)
         if (c.units[unit].texCoordArray.enabled) {
             stream(location, c.units[unit].texCoordArray, es1::ArrayKind::TexCoord);
         } else {
-            constant(location, c.units[unit].currentTexCoord);
+            constant(location, c.units[unit].currentTexCoord, 4);
         }
     }
     d.layout = es1::StreamLayout::Of(sources);
@@ -322,26 +321,26 @@ bool Setup(Es1Context& c, GLenum mode, DrawSetup& d)
 }
 
 // Sets WebGL up for a draw of the staged vertices.
-void Issue(Es1Context& c, es1::CachedProgram& program, const es1::StreamLayout& layout,
-           const std::array<es1::Vec4, es1::kAttributeCount>& constants,
-           const std::array<bool, es1::kAttributeCount>& constantUsed, const uint16_t* order = nullptr,
-           size_t orderCount = 0)
+void Issue(Es1Context& c, es1::CachedProgram& program, const es1::StreamLayout& layout, const es1::Matrix4& modelView,
+           const uint16_t* order = nullptr, size_t orderCount = 0)
 {
     c.stream.UploadStaged(layout, order, orderCount);
-    for (unsigned location = 0; location < es1::kAttributeCount; ++location) {
-        if (constantUsed[location]) c.stream.SetConstant(location, constants[location]);
-    }
     if (program.program != c.currentProgram) {
         glUseProgram(program.program);
         c.currentProgram = program.program;
     }
-    SetUniforms(c, program);
+    SetUniforms(c, program, modelView);
     if (program.key.logicOp) CopyDestination(c);
 }
 
 bool IsTriangles(GLenum mode)
 {
     return mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN;
+}
+
+bool IsLines(GLenum mode)
+{
+    return mode == GL_LINES || mode == GL_LINE_STRIP || mode == GL_LINE_LOOP;
 }
 
 // The triangles of a strip or fan as GL makes them: a strip's odd triangles swap their
@@ -368,35 +367,112 @@ void AppendTriangles(std::vector<uint16_t>& out, GLenum mode, size_t base, const
     }
 }
 
+// The segments of lines, a strip or a loop, each from its first vertex to its second as
+// GL draws them, so that each keeps its provoking (second) vertex.
+void AppendLines(std::vector<uint16_t>& out, GLenum mode, size_t base, const uint16_t* indices, size_t count)
+{
+    const auto at = [base, indices](size_t position) {
+        return static_cast<uint16_t>(base + (indices != nullptr ? indices[position] : position));
+    };
+    if (mode == GL_LINES) {
+        for (size_t position = 0; position + 1 < count; position += 2) out.insert(out.end(), {at(position), at(position + 1)});
+        return;
+    }
+    for (size_t segment = 0; segment + 1 < count; ++segment) out.insert(out.end(), {at(segment), at(segment + 1)});
+    if (mode == GL_LINE_LOOP && count >= 2) out.insert(out.end(), {at(count - 1), at(0)});
+}
+
+// Draws under different modelviews go together with their vertices moved to eye space on
+// the CPU, as the generated vertex shader would move them, when nothing but positions
+// and normals reads the modelview: not points (their placement needs the window), and
+// only positions of three components under a modelview that keeps w at 1, so that the
+// staged layout stays as it is.
+bool CanGoInEyeSpace(const DrawSetup& d, const es1::Matrix4& modelView)
+{
+    const auto& m = modelView.m;
+    return !d.key.points && d.layout.widths[es1::kPositionAttribute] == 3 && m[3] == 0.0f && m[7] == 0.0f &&
+           m[11] == 0.0f && m[15] == 1.0f;
+}
+
+// Moves staged vertices first .. first + count - 1 to eye space: positions by the
+// modelview, normals by its inverse transpose and, with GL_RESCALE_NORMAL, by the rescale
+// factor; GL_NORMALIZE is left to the shader, which normalises what it is given.
+void MoveToEyeSpace(Es1Context& c, const es1::ShaderKey& key, const es1::StreamLayout& layout, size_t first, size_t count,
+                    const es1::Matrix4& modelView)
+{
+    const size_t floatsPerVertex = es1::FloatsPerVertex(layout);
+    const bool normals = key.lighting && layout.widths[es1::kNormalAttribute] == 3;
+    const size_t normalOffset = static_cast<size_t>(layout.widths[es1::kPositionAttribute]);
+    const auto& m = modelView.m;
+    const std::array<float, 9> n = modelView.NormalMatrix();
+    float rescale = 1.0f;
+    if (key.rescale) {
+        const float length = std::sqrt(n[6] * n[6] + n[7] * n[7] + n[8] * n[8]);
+        rescale = length > 0.0f ? 1.0f / length : 1.0f;
+    }
+    float* vertex = c.stream.StagedData() + first * floatsPerVertex;
+    for (size_t index = 0; index < count; ++index, vertex += floatsPerVertex) {
+        const float x = vertex[0], y = vertex[1], z = vertex[2];
+        for (size_t row = 0; row < 3; ++row) vertex[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row];
+        if (!normals) continue;
+        float* normal = vertex + normalOffset;
+        const float nx = normal[0], ny = normal[1], nz = normal[2];
+        for (size_t row = 0; row < 3; ++row) normal[row] = (n[row] * nx + n[3 + row] * ny + n[6 + row] * nz) * rescale;
+    }
+}
+
+const es1::Matrix4 kIdentity = es1::Matrix4::Identity();
+
 constexpr size_t kBatchVertices = size_t{1} << 16;  // what 16-bit indices reach
 // Draws of at most this many indices go in index order as arrays.
 constexpr size_t kOrderedIndices = 4096;
 
 // Draws vertices first .. first + count - 1, in order or by indices less first.
-// Triangles wait for the next draw of the same state, to go to WebGL with it.
+// Triangles and lines wait for the next draw of the same state, to go to WebGL with it.
 void Draw(Es1Context& c, GLenum mode, size_t first, size_t count, const uint16_t* indices, size_t indexCount)
 {
     if (count > es1::VertexStream::kMaxVertices) return c.SetError(GL_OUT_OF_MEMORY);
+    c.SyncWebGlCapabilities();
     DrawSetup d;
     if (!Setup(c, mode, d)) return;
     es1::PendingDraws& pending = c.pending;
-    if (IsTriangles(mode) && !d.key.logicOp && count <= kBatchVertices) {
-        if (pending.active && (pending.layout != d.layout || pending.constantUsed != d.constantUsed ||
-                               pending.constants != d.constants || c.stream.StagedVertices() + count > kBatchVertices)) {
-            es1::FlushDraws(c);
+    const es1::Matrix4& modelView = c.modelView.Top();
+    const GLenum batchMode = IsTriangles(mode) ? GL_TRIANGLES : IsLines(mode) ? GL_LINES : GL_POINTS;
+    if (batchMode != GL_POINTS && !d.key.logicOp && count <= kBatchVertices) {
+        bool eyeSpace = false;
+        if (pending.active) {
+            eyeSpace = pending.eyeSpace || pending.modelView.m != modelView.m;
+            const bool joins = pending.mode == batchMode && pending.layout == d.layout &&
+                               c.stream.StagedVertices() + count <= kBatchVertices &&
+                               (!eyeSpace || (CanGoInEyeSpace(d, modelView) &&
+                                              (pending.eyeSpace || CanGoInEyeSpace(d, pending.modelView))));
+            if (!joins) {
+                es1::FlushDraws(c);
+                eyeSpace = false;
+            }
         }
         if (!pending.active) {
             c.stream.ClearStaged();
             pending.active = true;
+            pending.mode = batchMode;
             pending.key = d.key;
             pending.program = d.program;
             pending.layout = d.layout;
-            pending.constants = d.constants;
-            pending.constantUsed = d.constantUsed;
-            pending.triangles.clear();
+            pending.indices.clear();
+            pending.modelView = modelView;
+            pending.eyeSpace = false;
+        } else if (eyeSpace && !pending.eyeSpace) {
+            MoveToEyeSpace(c, d.key, d.layout, 0, c.stream.StagedVertices(), pending.modelView);
+            pending.eyeSpace = true;
         }
         const size_t base = c.stream.Stage(d.sources, first, count);
-        AppendTriangles(pending.triangles, mode, base, indices, indices != nullptr ? indexCount : count);
+        if (pending.eyeSpace) MoveToEyeSpace(c, d.key, d.layout, base, count, modelView);
+        const size_t total = indices != nullptr ? indexCount : count;
+        if (batchMode == GL_TRIANGLES) {
+            AppendTriangles(pending.indices, mode, base, indices, total);
+        } else {
+            AppendLines(pending.indices, mode, base, indices, total);
+        }
         return;
     }
     es1::FlushDraws(c);
@@ -404,11 +480,11 @@ void Draw(Es1Context& c, GLenum mode, size_t first, size_t count, const uint16_t
     c.stream.Stage(d.sources, first, count);
     // A short indexed draw goes in index order as arrays, which spares WebGL an index buffer.
     if (indices != nullptr && indexCount <= kOrderedIndices) {
-        Issue(c, *d.program, d.layout, d.constants, d.constantUsed, indices, indexCount);
+        Issue(c, *d.program, d.layout, modelView, indices, indexCount);
         glDrawArrays(mode, 0, static_cast<GLsizei>(indexCount));
         return;
     }
-    Issue(c, *d.program, d.layout, d.constants, d.constantUsed);
+    Issue(c, *d.program, d.layout, modelView);
     if (indices != nullptr) {
         c.stream.UploadIndices(indices, indexCount);
         glDrawElements(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
@@ -426,17 +502,17 @@ void FlushDraws(Es1Context& c)
     PendingDraws& pending = c.pending;
     if (!pending.active) return;
     pending.active = false;
-    if (pending.triangles.empty()) return;
-    const size_t count = pending.triangles.size();
+    if (pending.indices.empty()) return;
+    const size_t count = pending.indices.size();
+    const Matrix4& modelView = pending.eyeSpace ? kIdentity : pending.modelView;
     if (count <= kOrderedIndices) {
-        Issue(c, *pending.program, pending.layout, pending.constants, pending.constantUsed, pending.triangles.data(),
-              count);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+        Issue(c, *pending.program, pending.layout, modelView, pending.indices.data(), count);
+        glDrawArrays(pending.mode, 0, static_cast<GLsizei>(count));
         return;
     }
-    Issue(c, *pending.program, pending.layout, pending.constants, pending.constantUsed);
-    c.stream.UploadIndices(pending.triangles.data(), count);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, nullptr);
+    Issue(c, *pending.program, pending.layout, modelView);
+    c.stream.UploadIndices(pending.indices.data(), count);
+    glDrawElements(pending.mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, nullptr);
 }
 
 }  // namespace es1

@@ -4,11 +4,17 @@
 using es1::FromFixed;
 using es1::Matrix4;
 
+// A change to the modelview keeps the draws kept back, which carry the modelview they were
+// staged under; the projection and texture matrices are read when the draws go.
+#define ES1_MATRIX_CONTEXT_OR_RETURN()                     \
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();                 \
+    if (c->matrixMode != GL_MODELVIEW) es1::FlushDraws(*c)
+
 namespace {
 
 void Multiply(const Matrix4& matrix)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_MATRIX_CONTEXT_OR_RETURN();
     Matrix4& top = c->CurrentStack().Top();
     top = top * matrix;
 }
@@ -33,7 +39,7 @@ extern "C" {
 
 void es1_glMatrixMode(GLenum mode)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     if (mode != GL_MODELVIEW && mode != GL_PROJECTION && mode != GL_TEXTURE) {
         c->SetError(GL_INVALID_ENUM);
         return;
@@ -43,20 +49,20 @@ void es1_glMatrixMode(GLenum mode)
 
 void es1_glLoadIdentity(void)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_MATRIX_CONTEXT_OR_RETURN();
     c->CurrentStack().Top() = Matrix4::Identity();
 }
 
 void es1_glLoadMatrixf(const GLfloat* m)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_MATRIX_CONTEXT_OR_RETURN();
     if (m == nullptr) return;
     c->CurrentStack().Top() = FromArray(m);
 }
 
 void es1_glLoadMatrixx(const GLfixed* m)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_MATRIX_CONTEXT_OR_RETURN();
     if (m == nullptr) return;
     c->CurrentStack().Top() = FromFixedArray(m);
 }
@@ -73,13 +79,13 @@ void es1_glMultMatrixx(const GLfixed* m)
 
 void es1_glPushMatrix(void)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_MATRIX_CONTEXT_OR_RETURN();
     if (!c->CurrentStack().Push()) c->SetError(GL_STACK_OVERFLOW);
 }
 
 void es1_glPopMatrix(void)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_MATRIX_CONTEXT_OR_RETURN();
     if (!c->CurrentStack().Pop()) c->SetError(GL_STACK_UNDERFLOW);
 }
 
@@ -115,7 +121,7 @@ void es1_glScalex(GLfixed x, GLfixed y, GLfixed z)
 
 void es1_glFrustumf(GLfloat l, GLfloat r, GLfloat b, GLfloat t, GLfloat n, GLfloat f)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_MATRIX_CONTEXT_OR_RETURN();
     if (n <= 0.0f || f <= 0.0f || l == r || b == t || n == f) {
         c->SetError(GL_INVALID_VALUE);
         return;
@@ -130,7 +136,7 @@ void es1_glFrustumx(GLfixed l, GLfixed r, GLfixed b, GLfixed t, GLfixed n, GLfix
 
 void es1_glOrthof(GLfloat l, GLfloat r, GLfloat b, GLfloat t, GLfloat n, GLfloat f)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_MATRIX_CONTEXT_OR_RETURN();
     if (l == r || b == t || n == f) {
         c->SetError(GL_INVALID_VALUE);
         return;

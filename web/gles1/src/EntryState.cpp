@@ -12,15 +12,6 @@ float Clamp01(float value)
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
-void WebGlCapability(GLenum cap, bool on)
-{
-    if (on) {
-        glEnable(cap);
-    } else {
-        glDisable(cap);
-    }
-}
-
 // The flag behind a capability, and whether WebGL holds it too; null for an unknown cap.
 bool* Capability(Es1Context& c, GLenum cap, bool& webGlToo)
 {
@@ -60,21 +51,23 @@ bool* Capability(Es1Context& c, GLenum cap, bool& webGlToo)
 
 void SetCapability(GLenum cap, bool on)
 {
-    ES1_CONTEXT_OR_RETURN();
+    ES1_CONTEXT_KEEPING_DRAWS_OR_RETURN();
     bool webGlToo = false;
     bool* flag = Capability(*c, cap, webGlToo);
     if (flag == nullptr) {
         c->SetError(GL_INVALID_ENUM);
         return;
     }
+    // What changes nothing keeps the draws kept back, and so does a capability WebGL holds
+    // too: WebGL is given those at the next draw, and only if they differ then.
     if (*flag == on) return;
-    *flag = on;
-    if (cap == GL_BLEND || cap == GL_COLOR_LOGIC_OP) {
-        c->SetWebGlBlend();
-    } else if (webGlToo) {
-        WebGlCapability(cap, on);
+    if (webGlToo) {
+        *flag = on;
+        return;
     }
-    if (!webGlToo) c->KeyChanged();
+    es1::FlushDraws(*c);
+    *flag = on;
+    c->KeyChanged();
     if (cap == GL_COLOR_MATERIAL) c->TrackColorMaterial();
 }
 
@@ -209,6 +202,7 @@ void es1_glClear(GLbitfield mask)
         c->SetError(GL_INVALID_VALUE);
         return;
     }
+    c->SyncWebGlCapabilities();  // the scissor test and dithering apply
     glClear(mask);
 }
 

@@ -58,11 +58,31 @@ const std::array<int, 4>& Es1Context::ColorBits()
     return colorBits;
 }
 
-void Es1Context::SetWebGlBlend()
+namespace {
+
+const GLenum kWebGlCapabilities[es1::kWebGlCapabilityCount] = {
+    GL_BLEND,        GL_CULL_FACE,  GL_DEPTH_TEST,    GL_DITHER,      GL_POLYGON_OFFSET_FILL, GL_SAMPLE_ALPHA_TO_COVERAGE,
+    GL_SAMPLE_COVERAGE, GL_SCISSOR_TEST, GL_STENCIL_TEST,
+};
+
+std::array<bool, es1::kWebGlCapabilityCount> WantedCapabilities(const Es1Context& c)
 {
-    const bool on = raster.blend && !emulated.colorLogicOp;
-    if (on != webGlBlend) SetCapability(GL_BLEND, on);
-    webGlBlend = on;
+    const es1::RasterState& r = c.raster;
+    return {r.blend && !c.emulated.colorLogicOp, r.cullFace, r.depthTest, r.dither, r.polygonOffsetFill,
+            r.sampleAlphaToCoverage, r.sampleCoverage, r.scissorTest, r.stencilTest};
+}
+
+}  // namespace
+
+void Es1Context::SyncWebGlCapabilities()
+{
+    const std::array<bool, es1::kWebGlCapabilityCount> wanted = WantedCapabilities(*this);
+    if (wanted == webGlCapabilities) return;
+    es1::FlushDraws(*this);
+    for (size_t index = 0; index < es1::kWebGlCapabilityCount; ++index) {
+        if (wanted[index] != webGlCapabilities[index]) SetCapability(kWebGlCapabilities[index], wanted[index]);
+    }
+    webGlCapabilities = wanted;
 }
 
 void Es1Context::RestoreWebGlState()
@@ -74,27 +94,21 @@ void Es1Context::RestoreWebGlState()
     glViewport(r.viewport[0], r.viewport[1], r.viewport[2], r.viewport[3]);
     glScissor(r.scissorBox[0], r.scissorBox[1], r.scissorBox[2], r.scissorBox[3]);
     glDepthRangef(std::min(r.depthNear, r.depthFar), std::max(r.depthNear, r.depthFar));
-    webGlBlend = r.blend && !emulated.colorLogicOp;
-    SetCapability(GL_BLEND, webGlBlend);
+    webGlCapabilities = WantedCapabilities(*this);
+    for (size_t index = 0; index < es1::kWebGlCapabilityCount; ++index) {
+        SetCapability(kWebGlCapabilities[index], webGlCapabilities[index]);
+    }
     glBlendFunc(r.blendSource, r.blendDestination);
     glBlendEquation(GL_FUNC_ADD);
-    SetCapability(GL_DEPTH_TEST, r.depthTest);
     glDepthFunc(r.depthFunc);
     glDepthMask(r.depthMask ? GL_TRUE : GL_FALSE);
     glColorMask(r.colorMask[0], r.colorMask[1], r.colorMask[2], r.colorMask[3]);
-    SetCapability(GL_STENCIL_TEST, r.stencilTest);
     glStencilFunc(r.stencilFunc, r.stencilRef, r.stencilValueMask);
     glStencilMask(r.stencilWriteMask);
     glStencilOp(r.stencilFail, r.stencilDepthFail, r.stencilPass);
-    SetCapability(GL_SCISSOR_TEST, r.scissorTest);
-    SetCapability(GL_CULL_FACE, r.cullFace);
     glCullFace(r.cullMode);
     glFrontFace(r.frontFace);
-    SetCapability(GL_POLYGON_OFFSET_FILL, r.polygonOffsetFill);
     glPolygonOffset(r.polygonOffsetFactor, r.polygonOffsetUnits);
-    SetCapability(GL_DITHER, r.dither);
-    SetCapability(GL_SAMPLE_COVERAGE, r.sampleCoverage);
-    SetCapability(GL_SAMPLE_ALPHA_TO_COVERAGE, r.sampleAlphaToCoverage);
     glSampleCoverage(r.sampleCoverageValue, r.sampleCoverageInvert ? GL_TRUE : GL_FALSE);
     glPixelStorei(GL_PACK_ALIGNMENT, r.packAlignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, r.unpackAlignment);
@@ -190,7 +204,10 @@ void es1DestroyContext(Es1Context* context)
 
 void es1Flush(void)
 {
-    if (current != nullptr) es1::FlushDraws(*current);
+    if (current == nullptr) return;
+    // The host may look at WebGL's capabilities (the scissor test, for a blit of its own).
+    current->SyncWebGlCapabilities();
+    es1::FlushDraws(*current);
 }
 
 void es1FramebufferSize(Es1Context* context, int width, int height)

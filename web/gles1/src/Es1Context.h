@@ -22,18 +22,25 @@ constexpr size_t kModelViewStackDepth = 16;
 constexpr size_t kProjectionStackDepth = 2;
 constexpr size_t kTextureStackDepth = 2;
 
-// Triangle draws kept back so that the next ones of the same state go to WebGL with them,
-// as one draw of indexed triangles; any call that changes state sends them first.
+// Triangle or line draws kept back so that the next ones of the same state go to WebGL
+// with them, as one draw of indexed triangles or lines; any call that changes state but
+// for the current vertex values sends them first.
 struct PendingDraws {
     bool active = false;
+    GLenum mode = GL_TRIANGLES;  // or GL_LINES
     ShaderKey key;
     CachedProgram* program = nullptr;
     StreamLayout layout;
-    // The current values of the attributes the program reads without a streamed array.
-    std::array<Vec4, kAttributeCount> constants{};
-    std::array<bool, kAttributeCount> constantUsed{};
-    std::vector<uint16_t> triangles;
+    std::vector<uint16_t> indices;
+    // The modelview the draws were staged under; or, once draws under different ones were
+    // put together, their vertices are in eye space and go with an identity modelview.
+    Matrix4 modelView;
+    bool eyeSpace = false;
 };
+
+// The capabilities WebGL holds as well, which it is given only when a draw, a clear or a
+// flush needs them, so that turning one off and on again between draws costs nothing.
+constexpr size_t kWebGlCapabilityCount = 9;
 
 template <size_t... unit>
 std::array<MatrixStack, sizeof...(unit)> TextureStacks(std::index_sequence<unit...>)
@@ -69,8 +76,9 @@ struct Es1Context {
         Changed(es1::group::kColorBuffer);
         Changed(es1::group::kAlphaTest);
     }
-    // WebGL's blending: ES 1.0 ignores it while a logic op is on.
-    void SetWebGlBlend();
+    // Gives WebGL the capabilities that differ from what it holds, sending the draws kept
+    // back first. WebGL's blending is off while a logic op is on, as ES 1.0 ignores it then.
+    void SyncWebGlCapabilities();
     // While GL_COLOR_MATERIAL is on, the material's ambient and diffuse follow the
     // current colour, and keep the last one when it is turned off.
     void TrackColorMaterial()
@@ -122,7 +130,7 @@ struct Es1Context {
     GLuint currentProgram = 0;
     bool colorBitsKnown = false;
     std::array<int, 4> colorBits{8, 8, 8, 8};
-    bool webGlBlend = false;
+    std::array<bool, es1::kWebGlCapabilityCount> webGlCapabilities{};
     float maxPointSize = 1.0f;  // WebGL's largest aliased point
     // The copy of the colour buffer that logic ops read, on kDestinationUnit.
     GLuint destinationTexture = 0;

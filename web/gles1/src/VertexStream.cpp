@@ -127,7 +127,6 @@ void VertexStream::Destroy()
 void VertexStream::Forget()
 {
     known = false;
-    constantKnown.fill(false);
 }
 
 void VertexStream::SetArrayEnabled(unsigned location, bool enabled)
@@ -141,25 +140,15 @@ void VertexStream::SetArrayEnabled(unsigned location, bool enabled)
     arrayEnabled[location] = enabled;
 }
 
-void VertexStream::SetConstant(unsigned location, const Vec4& value)
-{
-    SetArrayEnabled(location, false);
-    if (constantKnown[location] && constant[location] == value) return;
-    glVertexAttrib4f(location, value[0], value[1], value[2], value[3]);
-    constant[location] = value;
-    constantKnown[location] = true;
-}
-
 StreamLayout StreamLayout::Of(const StreamSources& sources)
 {
     StreamLayout layout;
     for (unsigned location = 0; location < kAttributeCount; ++location) {
-        if (sources.arrays[location] != nullptr) layout.widths[location] = sources.arrays[location]->size;
+        layout.widths[location] =
+            sources.arrays[location] != nullptr ? sources.arrays[location]->size : sources.constantWidths[location];
     }
     return layout;
 }
-
-namespace {
 
 size_t FloatsPerVertex(const StreamLayout& layout)
 {
@@ -167,8 +156,6 @@ size_t FloatsPerVertex(const StreamLayout& layout)
     for (int width : layout.widths) floats += static_cast<size_t>(width);
     return floats;
 }
-
-}  // namespace
 
 void VertexStream::ClearStaged()
 {
@@ -186,9 +173,19 @@ size_t VertexStream::Stage(const StreamSources& sources, size_t first, size_t co
     size_t offset = floatsPerVertex * start;
     for (unsigned location = 0; location < kAttributeCount; ++location) {
         const ClientArray* array = sources.arrays[location];
-        if (array == nullptr) continue;
-        ConverterOf(array->type, sources.kinds[location])(*array, first, count, staging.data() + offset, floatsPerVertex);
-        offset += static_cast<size_t>(array->size);
+        if (array != nullptr) {
+            ConverterOf(array->type, sources.kinds[location])(*array, first, count, staging.data() + offset,
+                                                              floatsPerVertex);
+            offset += static_cast<size_t>(array->size);
+            continue;
+        }
+        const size_t width = static_cast<size_t>(sources.constantWidths[location]);
+        if (width == 0) continue;
+        float* out = staging.data() + offset;
+        for (size_t vertex = 0; vertex < count; ++vertex, out += floatsPerVertex) {
+            std::memcpy(out, sources.constants[location].data(), width * sizeof(float));
+        }
+        offset += width;
     }
     stagedVertices += count;
     return start;

@@ -1,8 +1,11 @@
 // Client arrays converted to floats and streamed to WebGL, each draw's vertices and
 // indices given fresh buffer storage (glBufferData), so that no draw waits for WebGL to
 // finish reading what the previous one uploaded. The staging arrays only grow, so a
-// steady frame allocates nothing; attribute pointers, enables and constant values are
-// set only when they differ from what WebGL already holds.
+// steady frame allocates nothing; attribute pointers and enables are set only when they
+// differ from what WebGL already holds. An attribute without an enabled client array is
+// streamed too, its current value repeated for every vertex: draws that differ only in
+// the current colour or normal can then go to WebGL as one, and WebGL never hears of
+// current values.
 #ifndef DEMO3D_ES1_VERTEX_STREAM_H
 #define DEMO3D_ES1_VERTEX_STREAM_H
 
@@ -19,11 +22,13 @@ namespace es1 {
 // integer types, and takes positions and texture coordinates as they are.
 enum class ArrayKind { Position, Normal, Color, TexCoord };
 
-// Which client arrays feed a draw, by attribute location; null for an attribute taken
-// from its current value.
+// What feeds each attribute location of a draw: a client array, or a current value of
+// constantWidths components (0: the location takes nothing).
 struct StreamSources {
     std::array<const ClientArray*, kAttributeCount> arrays{};
     std::array<ArrayKind, kAttributeCount> kinds{};
+    std::array<Vec4, kAttributeCount> constants{};
+    std::array<int, kAttributeCount> constantWidths{};
 };
 
 // The components each attribute location takes from the stream; 0 for none. Draws of one
@@ -63,8 +68,8 @@ public:
     // Uploads 16-bit indices into the staged vertices.
     void UploadIndices(const uint16_t* indices, size_t count);
     std::vector<uint16_t>& IndexScratch() { return indices; }
-    // The value an attribute without a streamed array takes.
-    void SetConstant(unsigned location, const Vec4& value);
+    // The staged vertices as floats, floatsPerVertex each, for changes in place.
+    float* StagedData() { return staging.data(); }
 
 private:
     void SetArrayEnabled(unsigned location, bool enabled);
@@ -81,11 +86,10 @@ private:
     std::array<int, kAttributeCount> pointerWidth{};  // components; 0: not pointed
     std::array<size_t, kAttributeCount> pointerOffset{};
     std::array<GLsizei, kAttributeCount> pointerStride{};
-    std::array<Vec4, kAttributeCount> constant{};
-    std::array<bool, kAttributeCount> constantKnown{};
 };
 
 size_t TypeSize(GLenum type);
+size_t FloatsPerVertex(const StreamLayout& layout);
 
 }  // namespace es1
 

@@ -85,6 +85,7 @@ Module.demo3dPage = (function () {
     if (state === "error") byId("error-text").textContent = text;
     if (state !== "running") shown.fps = "";
     showStatus();
+    if (!byId("heap").hidden) fillHeap();
   };
   page.scene = function (name) { shown.scene = name; showStatus(); };
   page.frames = 0;
@@ -435,6 +436,7 @@ Module.demo3dPage = (function () {
       return;
     }
     if (!screenOnly && e.key === "Escape" && !byId("help").hidden) { page.toggleHelp(false); return; }
+    if (!screenOnly && e.code === "F2") { e.preventDefault(); page.toggleHeap(); return; }
     if (keysWanted[e.code]) e.preventDefault();
     var who = "k" + e.code;
     if (!e.repeat && !litBy[who]) {
@@ -481,6 +483,30 @@ Module.demo3dPage = (function () {
     if (open) fillHelp();
     help.hidden = !open;
     byId("help-button").setAttribute("aria-expanded", open ? "true" : "false");
+  };
+
+  // ---- The heap panel: the session's figures, asked for four times a second while open;
+  // between runs it keeps the last.
+  var heapTimer = 0;
+  var fillHeap = function () {
+    if (!Module._demo3d_heap_panel) return;
+    var lines = JSON.parse(UTF8ToString(Module._demo3d_heap_panel())), heap = byId("heap");
+    if (!lines.length) return;
+    heap.textContent = "";
+    lines.forEach(function (line) {
+      var div = document.createElement("div");
+      div.className = line[1] ? "h" : "d";
+      div.textContent = line[0];
+      heap.appendChild(div);
+    });
+  };
+  page.toggleHeap = function (open) {
+    var heap = byId("heap");
+    if (open === undefined) open = heap.hidden;
+    heap.hidden = !open;
+    byId("heap-button").setAttribute("aria-expanded", open ? "true" : "false");
+    clearInterval(heapTimer);
+    if (open) { fillHeap(); heapTimer = setInterval(fillHeap, 250); }
   };
 
   page.visibility = function (hidden) {
@@ -540,6 +566,8 @@ Module.demo3dPage = (function () {
     byId("help-button").addEventListener("click", function (e) { e.currentTarget.blur(); page.toggleHelp(); });
     byId("restart").addEventListener("click", function () { page.askRestart(); });
     byId("help").addEventListener("click", function () { page.toggleHelp(false); });
+    byId("heap-button").addEventListener("click", function (e) { e.currentTarget.blur(); page.toggleHeap(); });
+    byId("heap").addEventListener("click", function () { page.toggleHeap(false); });
     showStatus();
     // The canvas alone (view=screen) has no handset around it.
     if (screenOnly) return;

@@ -346,10 +346,17 @@ const ApiCase kApiCases[] = {
               "bufferData,uniformMatrix4fv,drawArrays,flush"},
              {"the modelview to what it was", [&gl] { gl.glPushMatrix(); gl.glPopMatrix(); },
               "bufferData,drawArrays,flush"},
+             {"the depth test on and off again",
+              [&gl] {
+                  gl.glEnable(GL_DEPTH_TEST);
+                  gl.glDisable(GL_DEPTH_TEST);
+              },
+              "bufferData,drawArrays,flush"},
              {"light 0's diffuse colour", [&gl, &red] { gl.glLightxv(GL_LIGHT0, GL_DIFFUSE, red); },
               "bufferData,uniform4f,drawArrays,flush"},
-             {"the normal", [&gl] { gl.glNormal3x(0, Fx(0.6), Fx(0.8)); },
-              "bufferData,vertexAttrib4f,drawArrays,flush"},
+             // Current values go with the vertices.
+             {"the normal", [&gl] { gl.glNormal3x(0, Fx(0.6), Fx(0.8)); }, "bufferData,drawArrays,flush"},
+             {"the colour", [&gl] { gl.glColor4x(Fx(0.5), Fx(0.25), 0, Fx(1)); }, "bufferData,drawArrays,flush"},
          };
          std::string problem;
          for (const Step& step : steps) {
