@@ -161,48 +161,35 @@ private:
 // estimate never passes the quotient.
 namespace reciprocal_detail {
 
+// Slots entries, splitting n's range [2^31, 2^32) evenly. Entry i: floor(2^63 / the top
+// of its slot, 2^31 + (i + 1) 2^31 / Slots), its high 16 bits.
+template <uint32_t Slots>
 struct Seeds {
-    uint16_t entries[256];
+    uint16_t entries[Slots];
 };
 
-// Entry i: floor(2^63 / the top of its slot of n, 2^31 + (i + 1) 2^23), its high 16 bits.
-constexpr Seeds MakeSeeds()
+template <uint32_t Slots>
+constexpr Seeds<Slots> MakeSeeds()
 {
-    Seeds seeds{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        const uint64_t slotTop = (static_cast<uint64_t>(1) << 31) + (static_cast<uint64_t>(i + 1) << 23);
+    Seeds<Slots> seeds{};
+    for (uint32_t i = 0; i < Slots; ++i) {
+        const uint64_t slotTop = (static_cast<uint64_t>(1) << 31) + (static_cast<uint64_t>(i + 1) << 31) / Slots;
         seeds.entries[i] = static_cast<uint16_t>(((static_cast<uint64_t>(1) << 63) / slotTop) >> 16);
     }
     return seeds;
 }
 
-// Internal to each unit that uses it: addressed from the code itself rather than
-// through the global offset table.
-static constexpr Seeds kSeeds = MakeSeeds();
+// Internal to each unit that uses them: addressed from the code itself rather than
+// through the global offset table. The fine table has four times as many slots, so one
+// Newton step from it gives what two give from the other.
+static constexpr Seeds<256> kSeeds = MakeSeeds<256>();
+static constexpr Seeds<1024> kFineSeeds = MakeSeeds<1024>();
 
 inline uint32_t NewtonStep(uint32_t normalised, uint32_t y)
 {
     const uint64_t below = (static_cast<uint64_t>(1) << 63) - static_cast<uint64_t>(normalised) * y;
     return y + static_cast<uint32_t>((static_cast<uint64_t>(y) * static_cast<uint32_t>(below >> 32)) >> 31);
 }
-
-// Entry i: floor(2^63 / the top of its slot of n, 2^31 + (i + 1) 2^21), its high 16 bits:
-// four times as many slots as kSeeds, so one Newton step gives what two give from those.
-struct FineSeeds {
-    uint16_t entries[1024];
-};
-
-constexpr FineSeeds MakeFineSeeds()
-{
-    FineSeeds seeds{};
-    for (uint32_t i = 0; i < 1024; ++i) {
-        const uint64_t slotTop = (static_cast<uint64_t>(1) << 31) + (static_cast<uint64_t>(i + 1) << 21);
-        seeds.entries[i] = static_cast<uint16_t>(((static_cast<uint64_t>(1) << 63) / slotTop) >> 16);
-    }
-    return seeds;
-}
-
-static constexpr FineSeeds kFineSeeds = MakeFineSeeds();
 
 }  // namespace reciprocal_detail
 

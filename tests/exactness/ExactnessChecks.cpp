@@ -186,17 +186,22 @@ Outcome CompareDivisionPairs(uint32_t seed, uint64_t count)
     return outcome;
 }
 
-Outcome CompareReciprocals(uint32_t first, uint32_t last)
+namespace {
+
+// name(d) against q = 0xFFFFFFFF / d for every d from first to last but 0; accept(got, q)
+// says whether got will do.
+template <typename Reciprocal, typename Accept>
+Outcome CompareOverDivisors(const char* name, uint32_t first, uint32_t last, Reciprocal reciprocal, Accept accept)
 {
     Outcome outcome;
     for (uint32_t d = first;; ++d) {
         if (d != 0) {
-            const uint32_t got = ReciprocalWithoutDivision(d);
-            const uint32_t expected = 0xFFFFFFFFu / d;
-            Record(outcome, got == expected,
-                   got == expected ? std::string()
-                                   : Describe("ReciprocalWithoutDivision", static_cast<int32_t>(d), 0,
-                                              static_cast<int32_t>(got), static_cast<int32_t>(expected)));
+            const uint32_t got = reciprocal(d);
+            const uint32_t exact = 0xFFFFFFFFu / d;
+            const bool good = accept(got, exact);
+            Record(outcome, good,
+                   good ? std::string()
+                        : Describe(name, static_cast<int32_t>(d), 0, static_cast<int32_t>(got), static_cast<int32_t>(exact)));
         }
         if (d == last) {
             break;
@@ -205,24 +210,19 @@ Outcome CompareReciprocals(uint32_t first, uint32_t last)
     return outcome;
 }
 
+}  // namespace
+
+Outcome CompareReciprocals(uint32_t first, uint32_t last)
+{
+    return CompareOverDivisors("ReciprocalWithoutDivision", first, last, ReciprocalWithoutDivision,
+                               [](uint32_t got, uint32_t exact) { return got == exact; });
+}
+
 Outcome CompareReciprocalEstimates(uint32_t first, uint32_t last)
 {
-    Outcome outcome;
-    for (uint32_t d = first;; ++d) {
-        if (d != 0) {
-            const uint32_t got = ReciprocalEstimate(d);
-            const uint32_t exact = 0xFFFFFFFFu / d;
-            const bool within = got <= exact && exact - got <= (exact >> 19) + 1;
-            Record(outcome, within,
-                   within ? std::string()
-                          : Describe("ReciprocalEstimate", static_cast<int32_t>(d), 0,
-                                     static_cast<int32_t>(got), static_cast<int32_t>(exact)));
-        }
-        if (d == last) {
-            break;
-        }
-    }
-    return outcome;
+    return CompareOverDivisors("ReciprocalEstimate", first, last, ReciprocalEstimate, [](uint32_t got, uint32_t exact) {
+        return got <= exact && exact - got <= (exact >> 19) + 1;
+    });
 }
 
 Outcome CompareDivisorMultipliers()
