@@ -45,13 +45,15 @@ constexpr InverseRootSeeds MakeInverseRootSeeds()
     return seeds;
 }
 
-inline constexpr InverseRootSeeds kInverseRootSeeds = MakeInverseRootSeeds();
+// Internal to each unit that uses it: addressed from the code itself rather than
+// through the global offset table.
+static constexpr InverseRootSeeds kInverseRootSeeds = MakeInverseRootSeeds();
 
 }  // namespace square_root_detail
 
-// Integer square root of the raw value, rounded to nearest, shifted left by 8; 0 for
-// negatives: xxgluSqrtFx.
-__attribute__((always_inline)) inline Fixed RoundedSquareRoot(Fixed x)
+// Integer square root of the raw value, rounded to nearest (at most 46341); 0 for
+// negatives.
+__attribute__((always_inline)) inline uint32_t RoundedRoot(Fixed x)
 {
     if (x <= 0) {
         return 0;
@@ -66,21 +68,26 @@ __attribute__((always_inline)) inline Fixed RoundedSquareRoot(Fixed x)
     const uint32_t inverse = static_cast<uint32_t>((static_cast<uint64_t>(seed) * factor) >> 16);  // 2^30 / sqrt
     const uint32_t estimate = static_cast<uint32_t>((static_cast<uint64_t>(normalised) * inverse) >> 32);  // sqrt 2^14
     uint32_t root = estimate >> (14 + shift / 2);
-    // x is below 2^31, so its root is at most 46340 and every square here fits 32 bits.
-    if (root > 46340u) {
-        root = 46340u;
-    }
+    // x is below 2^31, so its root is at most 46340 and the estimate a unit or two more at
+    // most: every square here fits 32 bits.
     while (root * root > value) {
         --root;
     }
-    while ((root + 1) * (root + 1) <= value) {
+    // rest = x - root^2 is kept as root goes up: (root + 1)^2 <= x exactly when rest
+    // exceeds 2 root.
+    uint32_t rest = value - root * root;
+    while (rest > 2 * root) {
+        rest -= 2 * root + 1;
         ++root;
     }
-    // Rounded to nearest: up when x - root^2 exceeds root.
-    if (value - root * root > root) {
-        ++root;
-    }
-    return static_cast<Fixed>(root << 8);
+    // Rounded to nearest: up when x - root^2 exceeds root. Added as a number, not taken as
+    // a branch: it goes either way about as often, and a mispredicted branch on x86-64 cost
+    // more than the rest of the root.
+    root += static_cast<uint32_t>(rest > root);
+    return root;
 }
+
+// The same shifted left by 8: xxgluSqrtFx.
+__attribute__((always_inline)) inline Fixed RoundedSquareRoot(Fixed x) { return static_cast<Fixed>(RoundedRoot(x) << 8); }
 
 #endif

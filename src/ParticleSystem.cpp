@@ -25,18 +25,16 @@ __attribute__((always_inline)) inline void IntegrateWith(Particle& p, Fixed dt, 
     p.position += p.velocity * dt;
 }
 
-// One component of every particle, all of one mass whose divisor takes the fast path.
-// The components never meet in a step, and a pass over one leaves registers enough for
-// the divisor's fields.
-template <Fixed Vector3::*Component>
-void IntegrateComponent(Particle* const* particles, int32_t count, Fixed dt, const FixedDivisor::Fast& byMass)
+// Every particle, all of one mass whose divisor takes the fast path; the divisor's fields
+// stay in registers (a call to the long path, rare, reloads them).
+void IntegrateOneMass(Particle* const* particles, int32_t count, Fixed dt, const FixedDivisor::Fast& byMass)
 {
     for (int32_t i = 0; i < count; ++i) {
         Particle& p = *particles[i];
-        Fixed& velocity = p.velocity.*Component;
-        velocity = WrapAdd(velocity, FixedMul(byMass.Divide(p.force.*Component), dt));
-        Fixed& position = p.position.*Component;
-        position = WrapAdd(position, FixedMul(velocity, dt));
+        p.velocity.x = WrapAdd(p.velocity.x, FixedMul(byMass.Divide(p.force.x), dt));
+        p.velocity.y = WrapAdd(p.velocity.y, FixedMul(byMass.Divide(p.force.y), dt));
+        p.velocity.z = WrapAdd(p.velocity.z, FixedMul(byMass.Divide(p.force.z), dt));
+        p.position += p.velocity * dt;
     }
 }
 
@@ -99,27 +97,32 @@ void ParticleSystem::Integrate(Fixed dt)
     if (particles == nullptr) {
         return;
     }
+    IntegrateFrom(0, dt, false);
+}
+
+void ParticleSystem::IntegrateFrom(int32_t first, Fixed dt, bool oneMass)
+{
     if constexpr (kWideDivisionIsNative) {
-        for (int32_t i = 0; i < count; ++i) {
+        for (int32_t i = first; i < count; ++i) {
             particles[i]->Integrate(dt);
         }
         return;
     }
     // Ropes give every particle the same mass: its divisor is worked out once a step.
     const Fixed mass = particles[0]->mass;
-    int32_t sameMass = 0;
-    while (sameMass < count && particles[sameMass]->mass == mass) {
-        ++sameMass;
+    for (int32_t i = first; !oneMass && i < count && particles[i]->mass == mass; ++i) {
+        oneMass = i + 1 == count;
+    }
+    if (first >= count) {
+        return;
     }
     const FixedDivisor byFirstMass(mass);
     FixedDivisor::Fast fast;
-    if (sameMass == count && byFirstMass.TakeFast(fast)) {
-        IntegrateComponent<&Vector3::x>(particles, count, dt, fast);
-        IntegrateComponent<&Vector3::y>(particles, count, dt, fast);
-        IntegrateComponent<&Vector3::z>(particles, count, dt, fast);
+    if (oneMass && byFirstMass.TakeFast(fast)) {
+        IntegrateOneMass(particles + first, count - first, dt, fast);
         return;
     }
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = first; i < count; ++i) {
         Particle* p = particles[i];
         if (p->mass == byFirstMass.Value()) {
             IntegrateWith(*p, dt, byFirstMass);

@@ -50,6 +50,11 @@ public:
 
     int32_t count;
     Particle** particles;
+
+protected:
+    // Integrates particles first to count - 1 (the storage must be there); oneMass true
+    // says that all of them have particle 0's mass, false that each must be looked at.
+    void IntegrateFrom(int32_t first, Fixed dt, bool oneMass);
 };
 
 #endif

@@ -9,27 +9,32 @@ namespace {
 
 // The force Spring::Apply adds to first. Inlined into the rope's force loop, where a call
 // per spring would cost more than some of the arithmetic.
-__attribute__((always_inline)) inline Vector3 SpringForce(const Spring& spring)
+__attribute__((always_inline)) inline Vector3 SpringForce(const Spring& spring, const Particle& first,
+                                                          const Particle& second)
 {
-    const Particle* first = spring.first;
-    const Particle* second = spring.second;
     const Fixed restLength = spring.restLength;
-    Vector3 d = first->position - second->position;
+    Vector3 d = first.position - second.position;
     Fixed lengthSquared = d.LengthSquared();
     Vector3 f;
     // The two squares are rounded differently, so a spring whose length rounds to its
     // rest length exerts no elastic force at all.
     if (lengthSquared != 0 && lengthSquared != FixedMul(restLength, restLength)) {
-        Fixed length = RoundedSquareRoot(lengthSquared);  // xxgluSqrtFx
+        const uint32_t root = RoundedRoot(lengthSquared);  // xxgluSqrtFx before its shift
+        const Fixed length = static_cast<Fixed>(root << 8);
         if (length != 0) {
             // A 64-bit target's one division instruction is faster than the narrow one.
-            const Vector3 direction = kWideDivisionIsNative ? d / length : RootLengthDivisor(length).Divide(d);
+            const Vector3 direction = kWideDivisionIsNative ? d / length : RootLengthDivisor::OfRoot(root).Divide(d);
             f += (direction * WrapSub(length, restLength)) * WrapNeg(spring.stiffness);
         }
     }
     // The whole relative velocity is damped, not only its part along the spring.
-    f += (-(first->velocity - second->velocity)) * spring.damping;
+    f += (-(first.velocity - second.velocity)) * spring.damping;
     return f;
+}
+
+__attribute__((always_inline)) inline Vector3 SpringForce(const Spring& spring)
+{
+    return SpringForce(spring, *spring.first, *spring.second);
 }
 
 }  // namespace
@@ -100,6 +105,30 @@ void SpringSystem::FreeStorage()
     springs = nullptr;
 }
 
+// The forces on a particle besides the springs': its weight (the caller's, for the
+// particle's mass), air drag, and below the floor its friction, damping and push.
+__attribute__((always_inline)) inline Vector3 SpringSystem::OwnForce(const Particle& p, const Vector3& weight) const
+{
+    const Vector3 v = p.velocity;
+    Vector3 own = weight;
+    own += (-v) * drag;
+    if (p.position.y < floorHeight) {
+        own += (-Vector3(v.x, 0, v.z)) * groundFriction;
+        if (v.y < 0) {
+            own += (-Vector3(0, v.y, 0)) * groundDamping;
+        }
+        own += Vector3(0, groundStiffness, 0) * WrapSub(floorHeight, p.position.y);
+    }
+    return own;
+}
+
+// Kept out of line: in the rope's pass, where the particles share one weight, working it
+// out again here would crowd the registers.
+__attribute__((noinline)) Vector3 SpringSystem::OwnForceOfItsMass(const Particle& p) const
+{
+    return OwnForce(p, gravity * p.mass);
+}
+
 void SpringSystem::ComputeForces()
 {
     // Springs and particles are freed together, but each is checked on its own.
@@ -127,23 +156,61 @@ void SpringSystem::ComputeForces()
             weighedMass = p->mass;
             weight = gravity * weighedMass;
         }
-        const Vector3 v = p->velocity;
-        Vector3 own = weight;
-        own += (-v) * drag;
-        if (p->position.y < floorHeight) {
-            own += (-Vector3(v.x, 0, v.z)) * groundFriction;
-            if (v.y < 0) {
-                own += (-Vector3(0, v.y, 0)) * groundDamping;
-            }
-            own += Vector3(0, groundStiffness, 0) * WrapSub(floorHeight, p->position.y);
-        }
-        p->AddForce(own);
+        p->AddForce(OwnForce(*p, weight));
     }
+}
+
+void SpringSystem::Step(Fixed dt)
+{
+    // A 64-bit target keeps the separate passes: with its one-instruction division they
+    // take fewer instructions than the one pass, whose values crowd its registers.
+    if (kWideDivisionIsNative || springs == nullptr || particles == nullptr) {
+        ParticleSystem::Step(dt);
+        return;
+    }
+    // Spring j joins particles j and j + 1, so a particle's force is whole once the spring
+    // after it is done: one pass along the rope sets every force, each summed once instead
+    // of cleared and added to spring by spring. Every sum wraps, so the order of the terms
+    // changes no bit. Then the integration, from particle 1: the anchor's position and
+    // velocity replace particle 0's.
+    const int32_t last = count - 1;
+    const Fixed mass = particles[0]->mass;
+    const Vector3 weight = gravity * mass;
+    bool oneMass = true;
+    Vector3 fromBefore;  // the force of the spring before on its second particle
+    Particle* p = particles[0];
+    for (int32_t j = 0; j < last; ++j) {
+        Particle* next = particles[j + 1];
+        Vector3 force = fromBefore;
+        if (__builtin_expect(p->mass == mass, 1)) {
+            force += OwnForce(*p, weight);
+        } else {
+            oneMass = false;
+            force += OwnForceOfItsMass(*p);
+        }
+        const Vector3 f = SpringForce(*springs[j], *p, *next);
+        force += f;
+        fromBefore = -f;
+        p->force = force;
+        p = next;
+    }
+    if (p->mass != mass) {
+        oneMass = false;
+    }
+    fromBefore += OwnForceOfItsMass(*p);
+    p->force = fromBefore;
+    IntegrateFrom(1, dt, oneMass);
+    MoveAnchor(dt);
 }
 
 void SpringSystem::Integrate(Fixed dt)
 {
     ParticleSystem::Integrate(dt);
+    MoveAnchor(dt);
+}
+
+void SpringSystem::MoveAnchor(Fixed dt)
+{
     anchorPosition += anchorVelocity * dt;
     if (anchorPosition.y < floorHeight) {
         anchorPosition.y = floorHeight;

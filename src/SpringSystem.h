@@ -47,6 +47,9 @@ public:
     void ComputeForces() override;
     // Integrates every particle, then moves the anchor and puts particle 0 on it.
     void Integrate(Fixed dt) override;
+    // The same as clearing, computing and integrating, in fewer passes over the rope; it
+    // relies on spring j joining particles j and j + 1, as the rope is built.
+    void Step(Fixed dt) override;
 
     void SetAnchorVelocity(Vector3 v) { anchorVelocity = v; }
 
@@ -62,6 +65,10 @@ public:
 
 private:
     int32_t SpringCount() const { return count > 1 ? count - 1 : 0; }
+    Vector3 OwnForce(const Particle& p, const Vector3& weight) const;
+    Vector3 OwnForceOfItsMass(const Particle& p) const;
+    // Moves the anchor by one step, puts particle 0 on it, and bounces it off the walls.
+    void MoveAnchor(Fixed dt);
 };
 
 #endif

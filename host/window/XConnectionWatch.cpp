@@ -8,6 +8,7 @@
 
 #ifdef DEMO3D_HAVE_XLIB
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #endif
 
 namespace {
@@ -25,6 +26,21 @@ int ConnectionLost(Display*)
     AbruptEnd::CleanUp();
     _exit(1);
 }
+
+XErrorHandler handlerBefore = nullptr;
+
+// SDL wakes its waiting event loop by sending the window an event over a second
+// connection. One sent as the window closes can reach the server after the window is gone,
+// and its BadWindow then surfaces at SDL's XCloseDisplay of that connection, where Xlib's
+// own handler would end a finished run with exit 1. An event to a window that no longer
+// exists is lost to no one; every other error is answered as before.
+int ProtocolError(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
+        return 0;
+    }
+    return handlerBefore != nullptr ? handlerBefore(display, error) : 0;
+}
 #endif
 
 }  // namespace
@@ -37,6 +53,10 @@ bool XConnectionWatch::Start(std::function<void()> lost)
     }
     *whenLost = std::move(lost);
     XSetIOErrorHandler(ConnectionLost);
+    XErrorHandler before = XSetErrorHandler(ProtocolError);
+    if (before != ProtocolError) {
+        handlerBefore = before;
+    }
     return true;
 #else
     (void)lost;

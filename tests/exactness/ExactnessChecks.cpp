@@ -205,6 +205,69 @@ Outcome CompareReciprocals(uint32_t first, uint32_t last)
     return outcome;
 }
 
+Outcome CompareReciprocalEstimates(uint32_t first, uint32_t last)
+{
+    Outcome outcome;
+    for (uint32_t d = first;; ++d) {
+        if (d != 0) {
+            const uint32_t got = ReciprocalEstimate(d);
+            const uint32_t exact = 0xFFFFFFFFu / d;
+            const bool within = got <= exact && exact - got <= (exact >> 19) + 1;
+            Record(outcome, within,
+                   within ? std::string()
+                          : Describe("ReciprocalEstimate", static_cast<int32_t>(d), 0,
+                                     static_cast<int32_t>(got), static_cast<int32_t>(exact)));
+        }
+        if (d == last) {
+            break;
+        }
+    }
+    return outcome;
+}
+
+Outcome CompareDivisorMultipliers()
+{
+    Outcome outcome;
+    for (uint32_t magnitude = 1; magnitude <= 0x10000u; ++magnitude) {
+        uint32_t log2Ceiling = 0;
+        while ((1u << log2Ceiling) < magnitude) {
+            ++log2Ceiling;
+        }
+        const uint64_t above = (static_cast<uint64_t>(1) << log2Ceiling) - magnitude;
+        const uint32_t expected = static_cast<uint32_t>((above << 32) / magnitude + 1);
+        const uint32_t got = FixedDivisor::MultiplierFor(magnitude, log2Ceiling);
+        Record(outcome, got == expected,
+               got == expected ? std::string()
+                               : Describe("FixedDivisor::MultiplierFor", static_cast<int32_t>(magnitude),
+                                          static_cast<int32_t>(log2Ceiling), static_cast<int32_t>(got),
+                                          static_cast<int32_t>(expected)));
+    }
+    return outcome;
+}
+
+Outcome CompareFastAroundItsLimits(uint32_t reach)
+{
+    Outcome outcome;
+    for (int32_t divisor = 2; divisor <= 0x10000; ++divisor) {
+        FixedDivisor::Fast fast;
+        if (!FixedDivisor(divisor).TakeFast(fast)) {
+            Record(outcome, false, Describe("FixedDivisor::TakeFast refused", divisor, 0, 0, 1));
+            continue;
+        }
+        const uint32_t limit = fast.wideLimit;
+        const uint32_t first = limit > reach ? limit - reach : 0;
+        for (uint32_t n = first; n <= limit + reach; ++n) {
+            for (const int32_t a : {static_cast<int32_t>(n), static_cast<int32_t>(0u - n)}) {
+                const int32_t got = fast.Divide(a);
+                const int32_t expected = unchanged::Div(a, divisor);
+                Record(outcome, got == expected,
+                       got == expected ? std::string() : Describe("FixedDivisor::Fast", a, divisor, got, expected));
+            }
+        }
+    }
+    return outcome;
+}
+
 Outcome CompareDivisorOverDividends(int32_t divisor, uint32_t first, uint32_t last)
 {
     const FixedDivisor by(divisor);

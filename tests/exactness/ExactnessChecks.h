@@ -31,6 +31,20 @@ Outcome CompareDivisionPairs(uint32_t seed, uint64_t count);
 // first to last (0 is skipped: no reciprocal).
 Outcome CompareReciprocals(uint32_t first, uint32_t last);
 
+// ReciprocalEstimate(d) against q = 0xFFFFFFFF / d for every d from first to last (0 is
+// skipped): never above q (what the root length's quotients rely on), and at most
+// q / 2^19 + 1 below it (what keeps their correction short).
+Outcome CompareReciprocalEstimates(uint32_t first, uint32_t last);
+
+// FixedDivisor::MultiplierFor against the 64-bit division it replaces, for every magnitude
+// the divisor takes a multiplier for (1 to 2^16): so every divisor's quotients are as before.
+Outcome CompareDivisorMultipliers();
+
+// FixedDivisor::Fast for every divisor from 2 to 2^16 against the unchanged division, for
+// the dividends within reach of the edge of its wide multiplier's range (wideLimit), both
+// signs, and 0: where that multiplier's exactness is tightest.
+Outcome CompareFastAroundItsLimits(uint32_t reach);
+
 // FixedDivisor(divisor), and its Fast form where it takes one, against the unchanged
 // division for every dividend from first to last (as 32-bit words).
 Outcome CompareDivisorOverDividends(int32_t divisor, uint32_t first, uint32_t last);

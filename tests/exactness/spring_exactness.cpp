@@ -121,6 +121,7 @@ int main(int argc, char** argv)
         exact &= Report("xxgluSqrtFx, raw 0 to 2^24", exactness::CompareSquareRoots(0, 0xFFFFFF));
         exact &= Report("FixedDivisor(0xCCC), dividends 0 to 2^24", exactness::CompareDivisorOverDividends(0xCCC, 0, 0xFFFFFF));
         exact &= Report("ReciprocalWithoutDivision, divisors 1 to 2^24", exactness::CompareReciprocals(1, 0x1000000));
+        exact &= Report("ReciprocalEstimate, divisors 1 to 2^24", exactness::CompareReciprocalEstimates(1, 0x1000000));
     } else {
         exact &= Report("xxgluSqrtFx, every 32-bit raw value", OverAllWords(threads, exactness::CompareSquareRoots));
         exact &= Report("FixedDivisor(0xCCC, the scene's mass), every dividend",
@@ -128,7 +129,12 @@ int main(int argc, char** argv)
                             return exactness::CompareDivisorOverDividends(0xCCC, first, last);
                         }));
         exact &= Report("ReciprocalWithoutDivision, every 32-bit divisor", OverAllWords(threads, exactness::CompareReciprocals));
+        exact &= Report("ReciprocalEstimate, every 32-bit divisor",
+                        OverAllWords(threads, exactness::CompareReciprocalEstimates));
     }
+    exact &= Report("FixedDivisor's multiplier, every magnitude 1 to 2^16", exactness::CompareDivisorMultipliers());
+    exact &= Report("FixedDivisor::Fast, 2 to 2^16, dividends near the wide limit",
+                    exactness::CompareFastAroundItsLimits(quick ? 64 : 4096));
     const uint64_t pairCount = quick ? 1000000 : pairs;
     exact &= Report((std::to_string(pairCount) + " random division pairs (4 forms each)").c_str(),
                     Split(threads, pairCount, [](unsigned t, uint64_t share) {

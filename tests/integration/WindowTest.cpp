@@ -19,6 +19,7 @@
 #include "Skin.h"
 #include "SkinComposer.h"
 #include "WindowLayout.h"
+#include "XServer.h"
 #if DEMO3D_HAVE_SDL2
 #include <SDL.h>
 
@@ -41,59 +42,6 @@ std::string PngName(uint64_t frame)
     std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
     return name;
 }
-
-// Xvfb on a display number it picks itself (-displayfd), for the tests of this file.
-class XServer {
-public:
-    bool Start(std::string* why, const std::string& screen = "1280x1600x24")
-    {
-        if (!ToolOnPath("Xvfb")) {
-            *why = "Xvfb is not on PATH";
-            return false;
-        }
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) {
-            *why = "no pipe for Xvfb";
-            return false;
-        }
-        ProcessStart start;
-        start.args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-        start.descriptor3 = ends[1];
-        process = std::make_unique<ChildProcess>(start);
-        close(ends[1]);
-        // Xvfb writes its display number once it takes connections.
-        std::string number;
-        char c;
-        while (read(ends[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(ends[0]);
-        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
-            ProcessResult ended = process->Wait(milliseconds(0));
-            *why = "Xvfb did not start: " + ended.err + ended.out;
-            process.reset();
-            return false;
-        }
-        display = ":" + number;
-        return true;
-    }
-
-    void Stop()
-    {
-        if (process != nullptr) {
-            process->Signal(SIGTERM);
-            process->Wait(kPatience);
-            process.reset();
-        }
-    }
-
-    ~XServer() { Stop(); }
-
-    std::string display;
-
-private:
-    std::unique_ptr<ChildProcess> process;
-};
 
 // A handset in a window, running while the test types and looks; run in the folder
 // given, where its screenshots go.

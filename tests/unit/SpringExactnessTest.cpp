@@ -41,6 +41,11 @@ const ExactnessCase kCases[] = {
          }
          return outcome;
      }},
+    {"ReciprocalEstimateOfEveryRopeRoot", [] { return exactness::CompareReciprocalEstimates(1, 0xB505); }},
+    {"ReciprocalEstimateOfTheLargestDivisors",
+     [] { return exactness::CompareReciprocalEstimates(0xFFFC0000u, 0xFFFFFFFFu); }},
+    {"DivisorMultiplierOfEveryMagnitude", [] { return exactness::CompareDivisorMultipliers(); }},
+    {"FastDivisorsAroundTheirWideLimits", [] { return exactness::CompareFastAroundItsLimits(8); }},
     {"RandomDivisionPairs", [] { return exactness::CompareDivisionPairs(15, 200000); }},
     {"SceneMassOverSmallDividends", [] { return exactness::CompareDivisorOverDividends(0xCCC, 0xFFF80000u, 0x7FFFF); }},
     {"SceneMassOverTheLargestDividends",
