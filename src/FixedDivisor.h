@@ -198,11 +198,17 @@ inline uint32_t NewtonStep(uint32_t normalised, uint32_t y)
 // most: the seed is good to 2^-10, the step makes that about 2^-20. For a divisor from 1 up.
 inline uint32_t ReciprocalEstimate(uint32_t divisor)
 {
+#if defined(__wasm__)
+    // WebAssembly divides in one instruction, and the table's bytes would count against the
+    // web page's first load: the exact quotient is an estimate as good as any.
+    return 0xFFFFFFFFu / divisor;
+#else
     const uint32_t shift = static_cast<uint32_t>(__builtin_clz(divisor));
     const uint32_t normalised = divisor << shift;
     uint32_t y = static_cast<uint32_t>(reciprocal_detail::kFineSeeds.entries[(normalised >> 21) & 0x3FFu]) << 16;
     y = reciprocal_detail::NewtonStep(normalised, y);
     return y >> (31 - shift);
+#endif
 }
 
 inline uint32_t ReciprocalWithoutDivision(uint32_t divisor)
