@@ -18,12 +18,21 @@ include(GoogleTest)
 # handset, linked alone), integration (the real handset on Mesa), web (the web host's
 # parts that run without a browser), scripts, fuzz (the fuzz targets' seeds), sanitizer.
 # `ctest -L unit` is the quick loop; `ctest -L '^host'` every room.
+# Listing a program's tests under an emulator on a loaded machine can pass a minute, and a
+# listing that times out makes CMake delete the program it could not list.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(DEMO3D_DISCOVERY_TIMEOUT 600)
+else()
+    set(DEMO3D_DISCOVERY_TIMEOUT 60)
+endif()
+
 function(demo3d_discover_tests target label)
     cmake_parse_arguments(DISCOVER "" "PREFIX" "PROPERTIES" ${ARGN})
     if(NOT DISCOVER_PREFIX)
         set(DISCOVER_PREFIX ${label})
     endif()
-    gtest_discover_tests(${target} TEST_PREFIX "${DISCOVER_PREFIX}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    gtest_discover_tests(${target} TEST_PREFIX "${DISCOVER_PREFIX}." DISCOVERY_TIMEOUT ${DEMO3D_DISCOVERY_TIMEOUT}
+        NO_PRETTY_VALUES
         PROPERTIES LABELS ${label} ${DISCOVER_PROPERTIES})
 endfunction()
 
