@@ -60,14 +60,7 @@ struct Geometry {
 
 class WindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new XServer;
-        if (!server->Start(&whyNoServer)) {
-            delete server;
-            server = nullptr;
-        }
-    }
+    static void SetUpTestSuite() { server = XServer::Started(&whyNoServer).release(); }
 
     static void TearDownTestSuite()
     {

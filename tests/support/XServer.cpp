@@ -41,6 +41,15 @@ bool XServer::Start(std::string* why, const std::string& screen)
     return true;
 }
 
+std::unique_ptr<XServer> XServer::Started(std::string* why)
+{
+    auto server = std::make_unique<XServer>();
+    if (!server->Start(why)) {
+        server.reset();
+    }
+    return server;
+}
+
 void XServer::Stop()
 {
     if (process != nullptr) {

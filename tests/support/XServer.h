@@ -14,6 +14,8 @@ class XServer {
 public:
     // False, with why, when Xvfb is not on PATH or did not start.
     bool Start(std::string* why, const std::string& screen = "1280x1600x24");
+    // A server that has started, or null with why: one for a whole test suite.
+    static std::unique_ptr<XServer> Started(std::string* why);
     void Stop();
     ~XServer() { Stop(); }
 

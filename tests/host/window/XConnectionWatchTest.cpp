@@ -45,14 +45,7 @@ void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
 class XErrors : public ::testing::TestWithParam<ErrorCase> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new XServer;
-        if (!server->Start(&whyNoServer)) {
-            delete server;
-            server = nullptr;
-        }
-    }
+    static void SetUpTestSuite() { server = XServer::Started(&whyNoServer).release(); }
 
     static void TearDownTestSuite()
     {
