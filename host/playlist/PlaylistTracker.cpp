@@ -52,3 +52,19 @@ uint64_t PlaylistTracker::FramesUntilFlight(uint32_t frameMs, uint64_t limit) co
     }
     return frames;
 }
+
+void PlaylistTracker::EventSending(uint16_t event, uint32_t uptime)
+{
+    if (event == PLATFORM_EVENT_APP_START) {
+        Start(uptime);
+    }
+}
+
+void PlaylistTracker::EventHandled(uint16_t event, uint16_t wordParam, uint32_t uptime)
+{
+    if (event == PLATFORM_EVENT_KEY_PRESS) {
+        KeyPressed(wordParam, uptime);
+    }
+    // Starting and resuming draw a batch at once.
+    ControlReturned(uptime);
+}

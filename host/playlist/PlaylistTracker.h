@@ -21,6 +21,11 @@ public:
     // A key press was delivered at this uptime.
     void KeyPressed(uint16_t code, uint32_t uptime);
 
+    // What a host follows of an event sent to the applet, at this uptime: the start before it
+    // is sent; a key press, and the batch that starting and resuming draw, once it returns.
+    void EventSending(uint16_t event, uint32_t uptime);
+    void EventHandled(uint16_t event, uint16_t wordParam, uint32_t uptime);
+
     int Scene() const { return model.scene(); }
     bool Flying() const { return model.flying(); }
     int Switches() const { return model.switches(); }

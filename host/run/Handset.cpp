@@ -130,22 +130,11 @@ bool Handset::LoadModule(PlatformModuleLoad* load)
     return true;
 }
 
-void Handset::EventSending(uint16_t event, uint16_t wordParam)
-{
-    (void)wordParam;
-    if (event == PLATFORM_EVENT_APP_START) {
-        playlist.Start(session.TheClock().Uptime());
-    }
-}
+void Handset::EventSending(uint16_t event, uint16_t) { playlist.EventSending(event, session.TheClock().Uptime()); }
 
 void Handset::EventHandled(uint16_t event, uint16_t wordParam)
 {
-    uint32_t uptime = session.TheClock().Uptime();
-    if (event == PLATFORM_EVENT_KEY_PRESS) {
-        playlist.KeyPressed(wordParam, uptime);
-    }
-    // Starting and resuming draw a batch at once.
-    playlist.ControlReturned(uptime);
+    playlist.EventHandled(event, wordParam, session.TheClock().Uptime());
 }
 
 void Handset::TimerFired()

@@ -161,21 +161,11 @@ void WebHost::StepDelivering(const KeyScript::Step& step, bool scripted)
     }
 }
 
-void WebHost::EventSending(uint16_t event, uint16_t)
-{
-    if (event == PLATFORM_EVENT_APP_START) {
-        playlist.Start(session.TheClock().Uptime());
-    }
-}
+void WebHost::EventSending(uint16_t event, uint16_t) { playlist.EventSending(event, session.TheClock().Uptime()); }
 
 void WebHost::EventHandled(uint16_t event, uint16_t wordParam)
 {
-    uint32_t uptime = session.TheClock().Uptime();
-    if (event == PLATFORM_EVENT_KEY_PRESS) {
-        playlist.KeyPressed(wordParam, uptime);
-    }
-    // Starting and resuming draw a batch at once.
-    playlist.ControlReturned(uptime);
+    playlist.EventHandled(event, wordParam, session.TheClock().Uptime());
     if (event == PLATFORM_EVENT_APP_SUSPEND || event == PLATFORM_EVENT_APP_RESUME) {
         ShowSuspended();
     }
